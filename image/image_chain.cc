@@ -1,0 +1,13 @@
+#include "image/image_chain.h"
+
+#include "image/image_probes.h"
+
+namespace tenvo {
+
+ImageSummary DescribeImage(const Str79& path) {
+  ClearImageSummary();
+  if (!ProbeGif(path) && !ProbeJpeg(path) && !ProbeBmp(path) && !ProbePng(path)) ProbePcx(path);
+  return CurrentImageSummary();
+}
+
+}  // namespace tenvo

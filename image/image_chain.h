@@ -1,0 +1,16 @@
+// The image probe chain: GIF, JPEG, BMP, PNG and PCX, first yes wins.
+#ifndef TENVO_IMAGE_IMAGE_CHAIN_H_
+#define TENVO_IMAGE_IMAGE_CHAIN_H_
+
+#include "image/image_summary.h"
+#include "run/short_string.h"
+
+namespace tenvo {
+
+// An empty type text means that the file is no image of a known kind. Leaves no I/O error
+// pending and no file open.
+ImageSummary DescribeImage(const Str79& path);
+
+}  // namespace tenvo
+
+#endif  // TENVO_IMAGE_IMAGE_CHAIN_H_

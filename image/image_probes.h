@@ -1,0 +1,21 @@
+// The five image probes. Each opens the file itself, answers yes when it recognises its
+// format and then has filled the current image summary; a no leaves the summary untouched.
+#ifndef TENVO_IMAGE_IMAGE_PROBES_H_
+#define TENVO_IMAGE_IMAGE_PROBES_H_
+
+#include <cstdint>
+
+#include "run/short_string.h"
+
+namespace tenvo {
+
+bool ProbeGif(const Str79& path);
+void CheckGifLite(const Str79& path, std::uint32_t start, std::uint16_t colour_count);
+bool ProbeJpeg(const Str79& path);
+bool ProbeBmp(const Str79& path);
+bool ProbePng(const Str79& path);
+bool ProbePcx(const Str79& path);
+
+}  // namespace tenvo
+
+#endif  // TENVO_IMAGE_IMAGE_PROBES_H_

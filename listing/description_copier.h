@@ -1,0 +1,17 @@
+// Copies an extracted description file into the open listing entry and deletes it.
+#ifndef TENVO_LISTING_DESCRIPTION_COPIER_H_
+#define TENVO_LISTING_DESCRIPTION_COPIER_H_
+
+#include "run/short_string.h"
+#include "run/text_file.h"
+
+namespace tenvo {
+
+// The listing is positioned right after the entry prefix. Non-blank lines are copied, the
+// first on the open line and the others indented by 33 blanks; "Description not found" when
+// there is none. Console: "Adding description to output file ... done!".
+void CopyDescription(TextFile& listing, const Str79& description_name);
+
+}  // namespace tenvo
+
+#endif  // TENVO_LISTING_DESCRIPTION_COPIER_H_

@@ -1,0 +1,26 @@
+// The listing's format: header lines and the 33-column entry prefix.
+#ifndef TENVO_LISTING_ENTRY_PREFIX_H_
+#define TENVO_LISTING_ENTRY_PREFIX_H_
+
+#include "run/dos_services.h"
+#include "run/text_file.h"
+
+namespace tenvo {
+
+// Width of the entry prefix: name 12, size 9, two blanks, date 8, two blanks. Continuation
+// lines of a description are indented by it.
+constexpr int kDescriptionIndent = 33;
+
+constexpr const char* kListingHeader1 =
+    "Filename       Size      Date    Description of File Contents";
+constexpr const char* kListingHeader2 =
+    "============ ========  ========  =============================================";
+
+// Writes the two header lines of a newly created listing.
+void WriteListingHeader(TextFile& listing);
+// Writes name, size and MM-DD-YY date of the entry and leaves the line open.
+void WriteEntryPrefix(TextFile& listing, const FileEntry& entry);
+
+}  // namespace tenvo
+
+#endif  // TENVO_LISTING_ENTRY_PREFIX_H_

@@ -1,0 +1,20 @@
+// Per-file processing: one listing entry and its console report for one found file.
+#ifndef TENVO_LISTING_PROCESS_FILE_H_
+#define TENVO_LISTING_PROCESS_FILE_H_
+
+#include "run/dos_services.h"
+#include "run/short_string.h"
+#include "run/text_file.h"
+
+namespace tenvo {
+
+constexpr const char* kFileIdDiz = "FILE_ID.DIZ";
+constexpr const char* kDescSdi = "DESC.SDI";
+
+// Describes the file by an extracted description, an image line or "No description
+// available.", in that order of preference.
+void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& entry);
+
+}  // namespace tenvo
+
+#endif  // TENVO_LISTING_PROCESS_FILE_H_

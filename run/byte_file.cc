@@ -1,0 +1,62 @@
+#include "run/byte_file.h"
+
+#include "run/dos_services.h"
+#include "run/io_error.h"
+
+namespace tenvo {
+
+ByteFile::~ByteFile() {
+  if (handle_ >= 0) DosClose(handle_);
+}
+
+void ByteFile::Open(const Str79& name) {
+  if (handle_ >= 0) Close();
+  position_ = 0;
+  int handle = -1;
+  int code = DosOpen(name, OpenAccess::kRead, handle);
+  if (code != 0) {
+    SetIoError(code);
+    return;
+  }
+  handle_ = handle;
+}
+
+std::size_t ByteFile::Read(void* buffer, std::size_t count) {
+  if (handle_ < 0) {
+    SetIoError(kIoFileNotOpen);
+    return 0;
+  }
+  std::size_t delivered = 0;
+  int code = DosRead(handle_, buffer, count, delivered);
+  if (code != 0) {
+    SetIoError(code);
+    return 0;
+  }
+  position_ += static_cast<std::int64_t>(delivered);
+  return delivered;
+}
+
+void ByteFile::Seek(std::int64_t position) {
+  if (handle_ < 0) {
+    SetIoError(kIoFileNotOpen);
+    return;
+  }
+  int code = DosSeek(handle_, position);
+  if (code != 0) {
+    SetIoError(code);
+    return;
+  }
+  position_ = position;
+}
+
+void ByteFile::Close() {
+  if (handle_ < 0) {
+    SetIoError(kIoFileNotOpen);
+    return;
+  }
+  int code = DosClose(handle_);
+  handle_ = -1;
+  SetIoError(code);
+}
+
+}  // namespace tenvo

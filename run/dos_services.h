@@ -1,0 +1,132 @@
+// The DOS services the program relies on: directory search, attributes, erase, current
+// drive and directory, environment, running a child program, packed dates, arguments, and
+// the handle-based file input and output beneath text and byte files.
+//
+// This is the only layer that touches the host. Everything above it speaks DOS paths
+// (drive letter, "\" separators, upper-case names) and DOS error codes. The POSIX
+// implementation maps drive C: onto the host root and looks names up without regard to
+// ASCII letter case.
+#ifndef TENVO_RUN_DOS_SERVICES_H_
+#define TENVO_RUN_DOS_SERVICES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "run/short_string.h"
+
+namespace tenvo {
+
+// DOS error codes as the services report them.
+constexpr int kDosFileNotFound = 2;
+constexpr int kDosPathNotFound = 3;
+constexpr int kDosTooManyOpenFiles = 4;
+constexpr int kDosAccessDenied = 5;
+constexpr int kDosInvalidHandle = 6;
+constexpr int kDosNoMoreFiles = 18;
+constexpr int kDosDiskFull = 101;
+constexpr int kDosWriteProtected = 150;
+constexpr int kDosGeneralFailure = 162;
+
+// File attribute bits.
+constexpr std::uint8_t kAttrReadOnly = 0x01;
+constexpr std::uint8_t kAttrHidden = 0x02;
+constexpr std::uint8_t kAttrSystem = 0x04;
+constexpr std::uint8_t kAttrVolumeLabel = 0x08;
+constexpr std::uint8_t kAttrDirectory = 0x10;
+constexpr std::uint8_t kAttrArchive = 0x20;
+
+// Owned by the search; callers leave it alone between FindFirstEntry and FindNextEntry.
+struct SearchState {
+  void* directory = nullptr;  // the open host directory stream
+  Str255 name_pattern;        // last component's name part (before its last dot)
+  Str255 ext_pattern;         // last component's extension part (after its last dot)
+  std::uint8_t mask = 0;
+};
+
+// One match of the directory search. The name is the host name with a-z upper-cased; a name
+// that is not in 8.3 form is kept whole. The size is the host size, also at 2 GiB and more.
+struct FileEntry {
+  SearchState search;
+  std::uint8_t attributes = 0;
+  std::uint16_t time = 0;
+  std::uint16_t date = 0;
+  std::int64_t size = 0;
+  Str255 name;
+};
+
+struct DateTimeParts {
+  std::uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+// Outcome of the last search, attribute or run service: 0 on success, else a DOS error code.
+int DosErrorCode();
+
+// Directory search. The pattern is cut at 79 characters; "*" and "?" match by DOS rules in
+// its last component. Mask kAttrArchive returns ordinary files only.
+void FindFirstEntry(const Str79& pattern, std::uint8_t mask, FileEntry& entry);
+void FindNextEntry(FileEntry& entry);
+
+// Attributes of a name (0 and a non-zero DosErrorCode when no entry has that exact name).
+std::uint8_t GetAttributes(const Str79& name);
+// Only the read-only bit has a host meaning: clear gives the owner write permission. Links
+// are never followed.
+void SetAttributes(const Str79& name, std::uint8_t attributes);
+// Erases a file; a failure latches the pending I/O error.
+void EraseFile(const Str79& name);
+
+// Current drive (0 is A:) and a drive's current directory without drive and leading "\"
+// (drive 0 is the current drive, 1 is A:). False for an invalid drive.
+int CurrentDrive();
+bool GetCurrentDirectory(int drive, Str255& directory);
+
+// The value of the environment entry whose name equals the given name upper-cased.
+Str255 GetEnvValue(std::string_view name);
+
+// The command interpreter: COMSPEC when set and not empty, otherwise the system shell.
+Str255 CommandInterpreter();
+// A DOS path in the form the command interpreter needs inside a command line: the host path,
+// quoted so that no character of it can change what the line does.
+Str255 QuotedHostPath(const Str79& dos_path);
+// Runs INTERPRETER with the command line, standard output discarded, standard input and
+// error shared, and waits for it. The child runs with the signal handling in force before
+// the program started.
+void RunProgram(const Str255& interpreter, const Str255& line);
+
+DateTimeParts UnpackDateTime(std::uint32_t packed);
+
+// Command-line arguments; argument 0 is the running executable's full path in DOS form.
+void SetArguments(int argc, char** argv);
+int ArgumentCount();
+Str255 ArgumentText(int n);
+
+// Handle-based file input and output. Each returns 0 or a DOS error code. Names are DOS
+// paths, cut at 79 characters.
+enum class OpenAccess { kRead, kWrite, kReadWrite };
+int DosCreate(const Str79& name, int& handle);
+int DosOpen(const Str79& name, OpenAccess access, int& handle);
+int DosClose(int handle);
+int DosRead(int handle, void* buffer, std::size_t count, std::size_t& delivered);
+int DosWrite(int handle, const void* buffer, std::size_t count);
+int DosSeek(int handle, std::int64_t position);
+int DosFileSize(int handle, std::int64_t& size);
+// Cuts the file at the current position.
+int DosTruncate(int handle);
+
+// Standard output. A failed console write is dropped: it never stops the run.
+void ConsoleWrite(const char* bytes, std::size_t count);
+// True when standard output is a terminal whose locale is UTF-8.
+bool ConsoleIsUtf8Terminal();
+
+// A user break (Ctrl-C, SIGTERM) is noticed at the next service call, which then calls the
+// handler (it does not return). While a child program runs, the break waits for its end.
+void SetBreakHandler(void (*handler)());
+void InstallBreakSignals();
+void PollBreak();
+
+// Ends the process with the exit code; nothing runs after it.
+[[noreturn]] void DosTerminate(int code);
+
+}  // namespace tenvo
+
+#endif  // TENVO_RUN_DOS_SERVICES_H_

@@ -1,0 +1,21 @@
+// The exit handler: runs once at the end of every run and turns the exit code into the usage
+// block and an error report on standard output.
+#ifndef TENVO_RUN_EXIT_HANDLER_H_
+#define TENVO_RUN_EXIT_HANDLER_H_
+
+#include <cstdint>
+#include <optional>
+
+namespace tenvo {
+
+struct FaultLocation {
+  std::uint16_t segment = 0;
+  std::uint16_t offset = 0;
+};
+
+// Writes the report for the exit code to the console.
+void ExitHandler(int exit_code, std::optional<FaultLocation> fault);
+
+}  // namespace tenvo
+
+#endif  // TENVO_RUN_EXIT_HANDLER_H_

@@ -1,0 +1,21 @@
+// The stop operation: end the run now with an exit code. The exit handler runs first, then
+// the process ends with the code.
+#ifndef TENVO_RUN_STOP_H_
+#define TENVO_RUN_STOP_H_
+
+#include <cstdint>
+
+namespace tenvo {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitNoFiles = 2;
+constexpr int kExitIoCheck = 7;
+constexpr int kExitUsage = 255;
+
+[[noreturn]] void Stop(int code);
+// A fatal run-time fault at the given location; the exit handler writes its report.
+[[noreturn]] void StopOnFault(int code, std::uint16_t segment, std::uint16_t offset);
+
+}  // namespace tenvo
+
+#endif  // TENVO_RUN_STOP_H_

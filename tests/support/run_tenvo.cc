@@ -1,0 +1,116 @@
+#include "tests/support/run_tenvo.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace tenvo::testing {
+
+std::string TenvoBinary() { return TENVO_BINARY; }
+
+RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& options) {
+  int out_pipe[2], err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  if (options.close_stdout_early) {
+    close(out_pipe[0]);
+    out_pipe[0] = -1;
+  }
+  std::string program = options.program.empty() ? TenvoBinary() : options.program;
+  std::vector<std::string> argv_store;
+  argv_store.push_back(program);
+  argv_store.insert(argv_store.end(), args.begin(), args.end());
+
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    for (const auto& [name, value] : options.env) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    if (options.stdin_from_null) {
+      int null_fd = open("/dev/null", O_RDONLY);
+      dup2(null_fd, 0);
+    }
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    signal(SIGPIPE, SIG_DFL);
+    std::vector<char*> argv;
+    for (auto& a : argv_store) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+
+  RunResult result;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int open_count = (out_pipe[0] >= 0 ? 1 : 0) + 1;
+  while (open_count > 0) {
+    struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    int n = poll(fds, 2, 1000);
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buf[65536];
+      ssize_t got = read(fds[i].fd, buf, sizeof buf);
+      if (got > 0) {
+        (i == 0 ? result.out : result.err).append(buf, static_cast<size_t>(got));
+      } else {
+        close(fds[i].fd);
+        (i == 0 ? out_pipe[0] : err_pipe[0]) = -1;
+        --open_count;
+      }
+    }
+  }
+  if (out_pipe[0] >= 0) close(out_pipe[0]);
+  if (err_pipe[0] >= 0) close(err_pipe[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+std::string Banner() {
+  return "Tenvo v1.00 - Free DOS utility: Create a descriptive list of specified files.\r\n"
+         "Written by Orlan; this edition runs on Linux and other POSIX systems.\r\n" +
+         Separator();
+}
+
+std::string Separator() { return std::string(79, '\xC4') + "\r\n"; }
+
+std::string UsageBlock() {
+  return "Usage:    Tenvo <files_to_query> <text_file_output>\r\n"
+         "Example:  Tenvo c:\\download\\*.* files.bbs\r\n"
+         "\r\n"
+         "Note: DOS wildcards may be used when specifying the files to query.\r\n"
+         "\r\n";
+}
+
+std::string ErrorReport(int code) {
+  std::string message = code == 2   ? "No files found.  First parameter must be a valid file "
+                                      "specification."
+                        : code == 7 ? "File handling error.  Text file is most likely "
+                                      "incomplete - or nonexistent."
+                                    : "Unknown error.";
+  return UsageBlock() + "Error encountered, number " + std::to_string(code) + ":\r\n" + message +
+         "\r\n";
+}
+
+}  // namespace tenvo::testing
