@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "run/short_string.h"
@@ -42,6 +43,8 @@ struct SearchState {
   Str255 name_pattern;        // last component's name part (before its last dot)
   Str255 ext_pattern;         // last component's extension part (after its last dot)
   std::uint8_t mask = 0;
+  Str79 dos_directory;         // the pattern's directory part, as given
+  std::string host_directory;  // the same directory on the host
 };
 
 // One match of the directory search. The name is the host name with a-z upper-cased; a name
@@ -99,6 +102,12 @@ DateTimeParts UnpackDateTime(std::uint32_t packed);
 void SetArguments(int argc, char** argv);
 int ArgumentCount();
 Str255 ArgumentText(int n);
+
+// Declares a bare name (no drive, no "\") as a scratch file of the current directory: it is
+// looked up without regard to case, erasing it erases every case variant, and an entry of
+// that name that is a link or anything but a regular file is never read, followed or
+// changed: a link is removed and the name counts as absent.
+void DeclareScratchName(std::string_view name);
 
 // Handle-based file input and output. Each returns 0 or a DOS error code. Names are DOS
 // paths, cut at 79 characters.

@@ -17,4 +17,6 @@ void SetIoError(int code) {
 
 bool IoErrorPending() { return pending_io_error != 0; }
 
+int PeekIoError() { return pending_io_error; }
+
 }  // namespace tenvo

@@ -22,6 +22,8 @@ int IoResult();
 void SetIoError(int code);
 // True while a code is pending; does not clear it.
 bool IoErrorPending();
+// The pending code without clearing it, for the runtime's own bookkeeping.
+int PeekIoError();
 
 }  // namespace tenvo
 

@@ -24,6 +24,19 @@ class ShortString {
   ShortString() = default;
   ShortString(std::string_view text) { Assign(text); }  // NOLINT: cutting is the point
   ShortString(const char* text) { Assign(std::string_view(text)); }  // NOLINT
+  ShortString(const std::string& text) { Assign(std::string_view(text)); }  // NOLINT
+  ShortString& operator=(std::string_view text) {
+    Assign(text);
+    return *this;
+  }
+  ShortString& operator=(const std::string& text) {
+    Assign(std::string_view(text));
+    return *this;
+  }
+  ShortString& operator=(const char* text) {
+    Assign(std::string_view(text));
+    return *this;
+  }
   template <std::size_t M>
   ShortString(const ShortString<M>& other) {  // NOLINT: a store into another capacity cuts
     Assign(other.View());

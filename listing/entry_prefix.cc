@@ -1,0 +1,22 @@
+#include "listing/entry_prefix.h"
+
+#include "run/text_helpers.h"
+
+namespace tenvo {
+
+void WriteListingHeader(TextFile& listing) {
+  listing.WriteLn(kListingHeader1);
+  listing.WriteLn(kListingHeader2);
+}
+
+void WriteEntryPrefix(TextFile& listing, const FileEntry& entry) {
+  DateTimeParts parts = UnpackDateTime(static_cast<std::uint32_t>(entry.date) << 16 | entry.time);
+  listing.Write(PadRight(entry.name, 12));
+  listing.WriteNumber(entry.size, 9);
+  listing.Write("  ");
+  listing.Write(TwoDigits(parts.month) + "-" + TwoDigits(parts.day) + "-" +
+                TwoDigits(parts.year).Slice(2, 2));
+  listing.Write("  ");
+}
+
+}  // namespace tenvo

@@ -1,0 +1,43 @@
+// Mapping of DOS paths onto host paths, inside the DOS services only.
+//
+// Drive C: is the host root. Each component is looked up among the entries of its directory
+// without regard to ASCII letter case, an exact-case match first; a component with no such
+// entry keeps its text in lower case. The likely spellings are tried first and the names of
+// one directory are remembered while it is unchanged, so a lookup costs the same in a
+// directory of ten entries as in one of a hundred thousand.
+#ifndef TENVO_RUN_HOST_PATHS_H_
+#define TENVO_RUN_HOST_PATHS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tenvo::host {
+
+// Resolves a DOS path (cut at 79 characters) to a host path. Returns 0, or the DOS error
+// code 3 for a drive other than C:. A relative path stays relative to the working directory.
+int ToHostPath(std::string_view dos_path, std::string& host_path);
+
+// True for a name with neither drive nor "\": a scratch file of the current directory.
+bool IsBareName(std::string_view dos_path);
+
+// Every entry of the host directory whose name equals the DOS name without regard to ASCII
+// letter case, exact-case match first.
+std::vector<std::string> CaseVariants(const std::string& host_dir, std::string_view dos_name);
+
+// The search just found this entry; the next resolution of its DOS path needs no lookup.
+void NoteFound(std::string_view dos_path, const std::string& host_path);
+// The program itself created or removed the entry, so a remembered table stays valid.
+void NoteCreated(const std::string& host_path);
+void NoteRemoved(const std::string& host_path);
+
+// Host name to DOS form at the boundary: every "/" becomes "\"; an absolute path gets "C:".
+std::string ToDosForm(std::string_view host_path);
+
+// ASCII letters upper-cased or lowered, every other byte as it is.
+std::string AsciiUpper(std::string_view text);
+std::string AsciiLower(std::string_view text);
+
+}  // namespace tenvo::host
+
+#endif  // TENVO_RUN_HOST_PATHS_H_

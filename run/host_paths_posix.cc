@@ -1,0 +1,293 @@
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "run/host_paths.h"
+
+namespace tenvo::host {
+namespace {
+
+bool HasAsciiLetter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+}
+
+char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// Orders names by their upper-case form, so that all case variants of a name stand together.
+bool FoldedLess(std::string_view a, std::string_view b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    auto x = static_cast<unsigned char>(FoldCase(a[i]));
+    auto y = static_cast<unsigned char>(FoldCase(b[i]));
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+bool FoldedEqual(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && !FoldedLess(a, b) && !FoldedLess(b, a);
+}
+
+std::string Join(const std::string& dir, std::string_view name) {
+  if (dir.empty() || dir == ".") return std::string(name);
+  if (dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+struct DirSignature {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  struct timespec mtime = {0, 0};
+  bool operator==(const DirSignature& o) const {
+    return dev == o.dev && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
+
+bool SignatureOf(const std::string& dir, DirSignature& sig) {
+  struct stat st;
+  if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return false;
+  sig.dev = st.st_dev;
+  sig.ino = st.st_ino;
+  sig.mtime = st.st_mtim;
+  return true;
+}
+
+// The names of one host directory, sorted by their upper-case form. Only one directory is
+// remembered at a time, and only while its modification time says it is unchanged (or the
+// program itself made the change).
+class DirectoryTable {
+ public:
+  const std::vector<std::string>& NamesOf(const std::string& dir) {
+    DirSignature sig;
+    if (!SignatureOf(dir, sig)) {
+      Clear();
+      return names_;
+    }
+    if (valid_ && dir == dir_ && sig == signature_) return names_;
+    Clear();
+    dir_ = dir;
+    signature_ = sig;
+    if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+      while (struct dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        names_.emplace_back(e->d_name);
+      }
+      closedir(d);
+    }
+    std::sort(names_.begin(), names_.end(), FoldedLess);
+    valid_ = true;
+    return names_;
+  }
+
+  void Noted(const std::string& dir, std::string_view name, bool created) {
+    if (!valid_ || dir != dir_) return;
+    auto it = std::lower_bound(names_.begin(), names_.end(), name, FoldedLess);
+    if (created) {
+      names_.insert(it, std::string(name));
+    } else {
+      for (; it != names_.end() && FoldedEqual(*it, name); ++it) {
+        if (*it == name) {
+          names_.erase(it);
+          break;
+        }
+      }
+    }
+    if (!SignatureOf(dir, signature_)) Clear();
+  }
+
+ private:
+  void Clear() {
+    names_.clear();
+    names_.shrink_to_fit();
+    dir_.clear();
+    valid_ = false;
+  }
+
+  std::string dir_;
+  DirSignature signature_;
+  std::vector<std::string> names_;
+  bool valid_ = false;
+};
+
+DirectoryTable& Table() {
+  static DirectoryTable table;
+  return table;
+}
+
+// The host spelling of one component inside a host directory.
+std::string LookupComponent(const std::string& dir, std::string_view component) {
+  if (EntryExists(Join(dir, component))) return std::string(component);
+  std::string lower = AsciiLower(component);
+  if (!HasAsciiLetter(component)) return lower;
+  if (lower != component && EntryExists(Join(dir, lower))) return lower;
+  const auto& names = Table().NamesOf(dir);
+  auto it = std::lower_bound(names.begin(), names.end(), component, FoldedLess);
+  if (it != names.end() && FoldedEqual(*it, component)) return *it;
+  return lower;
+}
+
+// The directory part resolved last, so that a run over one directory resolves it once.
+struct ResolvedPrefix {
+  std::string dos;
+  std::string host;
+};
+ResolvedPrefix& LastPrefix() {
+  static ResolvedPrefix prefix;
+  return prefix;
+}
+
+struct FoundEntry {
+  std::string dos;
+  std::string host;
+};
+FoundEntry& LastFound() {
+  static FoundEntry found;
+  return found;
+}
+
+void SplitHost(const std::string& path, std::string& dir, std::string& name) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir = ".";
+    name = path;
+  } else {
+    dir = slash == 0 ? "/" : path.substr(0, slash);
+    name = path.substr(slash + 1);
+  }
+}
+
+}  // namespace
+
+std::string AsciiUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = FoldCase(c);
+  return out;
+}
+
+std::string AsciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return out;
+}
+
+bool IsBareName(std::string_view dos_path) {
+  return dos_path.find('\\') == std::string_view::npos &&
+         dos_path.find(':') == std::string_view::npos;
+}
+
+int ToHostPath(std::string_view dos_path, std::string& host_path) {
+  std::string_view dos = dos_path.substr(0, 79);
+  const FoundEntry& found = LastFound();
+  if (!found.dos.empty() && FoldedEqual(dos, found.dos)) {
+    host_path = found.host;
+    return 0;
+  }
+  std::string_view rest = dos;
+  if (dos.size() >= 2 && dos[1] == ':') {
+    if (FoldCase(dos[0]) != 'C') return 3;
+    rest = dos.substr(2);
+  }
+  bool absolute = !rest.empty() && rest[0] == '\\';
+  if (absolute) rest.remove_prefix(1);
+
+  // Reuse the directory part resolved last when this path lies in the same directory.
+  std::size_t last_sep = rest.rfind('\\');
+  std::string dos_prefix = std::string(absolute ? "\\" : "") +
+                           std::string(last_sep == std::string_view::npos
+                                           ? std::string_view()
+                                           : rest.substr(0, last_sep + 1));
+  std::string dir;
+  std::string_view tail = rest;
+  ResolvedPrefix& cached = LastPrefix();
+  if (!dos_prefix.empty() && cached.dos == AsciiUpper(dos_prefix)) {
+    dir = cached.host;
+    tail = rest.substr(last_sep + 1);
+  } else {
+    dir = absolute ? "/" : ".";
+    std::string_view walk = last_sep == std::string_view::npos ? std::string_view()
+                                                               : rest.substr(0, last_sep + 1);
+    while (!walk.empty()) {
+      std::size_t sep = walk.find('\\');
+      std::string_view component = walk.substr(0, sep);
+      walk.remove_prefix(sep + 1);
+      if (component.empty()) continue;
+      if (component == "." || component == "..") {
+        dir = Join(dir, component);
+      } else {
+        dir = Join(dir, LookupComponent(dir, component));
+      }
+    }
+    if (!dos_prefix.empty()) {
+      cached.dos = AsciiUpper(dos_prefix);
+      cached.host = dir;
+    }
+    tail = last_sep == std::string_view::npos ? rest : rest.substr(last_sep + 1);
+  }
+  if (tail.empty()) {
+    host_path = dir;
+  } else if (tail == "." || tail == "..") {
+    host_path = Join(dir, tail);
+  } else {
+    host_path = Join(dir, LookupComponent(dir, tail));
+  }
+  return 0;
+}
+
+std::vector<std::string> CaseVariants(const std::string& host_dir, std::string_view dos_name) {
+  std::vector<std::string> variants;
+  if (EntryExists(Join(host_dir, dos_name))) variants.emplace_back(dos_name);
+  if (!HasAsciiLetter(dos_name)) return variants;
+  std::string lower = AsciiLower(dos_name);
+  const auto& names = Table().NamesOf(host_dir);
+  auto it = std::lower_bound(names.begin(), names.end(), dos_name, FoldedLess);
+  for (; it != names.end() && FoldedEqual(*it, dos_name); ++it) {
+    if (*it != dos_name) variants.push_back(*it);
+  }
+  // A table built before the variant appeared would miss it; the likely spelling is cheap.
+  if (lower != dos_name && EntryExists(Join(host_dir, lower)) &&
+      std::find(variants.begin(), variants.end(), lower) == variants.end()) {
+    variants.push_back(lower);
+  }
+  return variants;
+}
+
+void NoteFound(std::string_view dos_path, const std::string& host_path) {
+  FoundEntry& found = LastFound();
+  found.dos.assign(dos_path.substr(0, 79));
+  found.host = host_path;
+}
+
+void NoteCreated(const std::string& host_path) {
+  std::string dir, name;
+  SplitHost(host_path, dir, name);
+  Table().Noted(dir, name, true);
+}
+
+void NoteRemoved(const std::string& host_path) {
+  std::string dir, name;
+  SplitHost(host_path, dir, name);
+  Table().Noted(dir, name, false);
+  FoundEntry& found = LastFound();
+  if (found.host == host_path) found.dos.clear();
+}
+
+std::string ToDosForm(std::string_view host_path) {
+  std::string out;
+  if (!host_path.empty() && host_path[0] == '/') out = "C:";
+  for (char c : host_path) out += (c == '/') ? '\\' : c;
+  return out;
+}
+
+}  // namespace tenvo::host

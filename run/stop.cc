@@ -1,0 +1,32 @@
+#include "run/stop.h"
+
+#include <optional>
+
+#include "run/dos_services.h"
+#include "run/exit_handler.h"
+#include "run/io_error.h"
+#include "run/text_file.h"
+
+namespace tenvo {
+namespace {
+
+[[noreturn]] void EndRun(int code, std::optional<FaultLocation> fault) {
+  static bool ending = false;
+  if (ending) DosTerminate(code);  // a fault inside the end itself: end at once
+  ending = true;
+  IoResult();
+  // Whatever ends the run, text already written to the listing reaches the disk.
+  TextFile::FlushAllForStop();
+  ExitHandler(code, fault);
+  DosTerminate(code);
+}
+
+}  // namespace
+
+void Stop(int code) { EndRun(code, std::nullopt); }
+
+void StopOnFault(int code, std::uint16_t segment, std::uint16_t offset) {
+  EndRun(code, FaultLocation{segment, offset});
+}
+
+}  // namespace tenvo
