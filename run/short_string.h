@@ -102,6 +102,13 @@ class ShortString {
     return a.View() == b.View();
   }
 
+  // Lets test frameworks show the text rather than the object's bytes.
+  template <typename Stream>
+  friend Stream& operator<<(Stream& out, const ShortString& text) {
+    out << text.View();
+    return out;
+  }
+
  private:
   std::uint8_t length_ = 0;
   char data_[Cap];

@@ -1,0 +1,69 @@
+#include "listing/entry_prefix.h"
+
+#include <gtest/gtest.h>
+
+#include "run/io_error.h"
+#include "tests/support/temp_dir.h"
+
+namespace tenvo {
+namespace {
+
+using testing::DosForm;
+using testing::ReadFileBytes;
+using testing::TempDir;
+
+std::uint16_t PackedDate(int year, int month, int day) {
+  return static_cast<std::uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+}
+
+std::string PrefixOf(const char* name, std::int64_t size, std::uint16_t date) {
+  TempDir dir;
+  TextFile listing;
+  listing.Assign(Str79(DosForm(dir / "files.bbs")));
+  listing.Rewrite();
+  FileEntry entry;
+  entry.name = name;
+  entry.size = size;
+  entry.date = date;
+  entry.time = 0xBF7D;  // 23:59:58: the time is never shown
+  WriteEntryPrefix(listing, entry);
+  listing.Close();
+  EXPECT_EQ(IoResult(), 0);
+  return ReadFileBytes(dir / "files.bbs");
+}
+
+TEST(EntryPrefixTest, Columns) {
+  struct Case {
+    const char* name;
+    std::int64_t size;
+    std::uint16_t date;
+    const char* prefix;
+  } cases[] = {
+      // Name padded to 12, size right-aligned in 9, two blanks, MM-DD-YY, two blanks.
+      {"FOO.ZIP", 12345, PackedDate(1995, 3, 14), "FOO.ZIP     " "    12345" "  03-14-95  "},
+      {"PIC.GIF", 123456, PackedDate(2001, 11, 2), "PIC.GIF     " "   123456" "  11-02-01  "},
+      {"EMPTY", 0, PackedDate(2000, 1, 1), "EMPTY       " "        0" "  01-01-00  "},
+      {"TWELVE12.ZIP", 123456789, PackedDate(1980, 1, 1), "TWELVE12.ZIP123456789  01-01-80  "},
+      {"BIG.ISO", 1234567890, PackedDate(2107, 12, 31), "BIG.ISO     1234567890  12-31-07  "},
+      {"HUGE.IMG", 4294967296, PackedDate(2026, 12, 22), "HUGE.IMG    4294967296  12-22-26  "},
+      {"LONG_NAME.V2.ZIP", 5, PackedDate(1999, 9, 9), "LONG_NAME.V2.ZIP        5  09-09-99  "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrefixOf(c.name, c.size, c.date), c.prefix) << c.name;
+  EXPECT_EQ(std::string(PrefixOf("FOO.ZIP", 1, PackedDate(1995, 3, 14))).size(),
+            static_cast<std::size_t>(kDescriptionIndent));
+}
+
+TEST(EntryPrefixTest, HeaderColumnsMatchTheEntries) {
+  std::string h1 = kListingHeader1, h2 = kListingHeader2;
+  EXPECT_EQ(h1.find("Size"), 15u);
+  EXPECT_EQ(h1.find("Date"), 25u);
+  EXPECT_EQ(h1.find("Description"), 33u);
+  EXPECT_EQ(h2.size(), 78u);
+  EXPECT_EQ(h2.substr(0, 12), std::string(12, '='));
+  EXPECT_EQ(h2.substr(13, 8), std::string(8, '='));
+  EXPECT_EQ(h2.substr(23, 8), std::string(8, '='));
+  EXPECT_EQ(h2.substr(33), std::string(45, '='));
+}
+
+}  // namespace
+}  // namespace tenvo

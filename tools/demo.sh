@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds tenvo, describes the sample file area in sample/ and prints the listing it made.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+  cmake g++ make unzip arj lhasa arc unar nomarch unrar-free >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake --build build -j"$(nproc)" --target tenvo >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Descriptions are extracted into the current directory, so run in a scratch folder.
+(cd "$work" && "$repo/build/tenvo" "$repo/sample" files.bbs) || true
+echo
+echo "---- files.bbs ----"
+cat "$work/files.bbs"
