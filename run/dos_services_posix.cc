@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "run/dos_services.h"
+#include "run/dos_internal.h"
 #include "run/host_paths.h"
 #include "run/io_error.h"
 
@@ -33,14 +34,7 @@ void (*break_handler)() = nullptr;
 std::vector<std::string> arguments;
 std::vector<std::string> scratch_names;
 
-bool IsScratchName(std::string_view dos_name) {
-  if (!host::IsBareName(dos_name)) return false;
-  std::string upper = host::AsciiUpper(dos_name);
-  for (const std::string& name : scratch_names) {
-    if (name == upper) return true;
-  }
-  return false;
-}
+
 
 void SetDosError(int code) { dos_error_code = code; }
 
@@ -52,48 +46,11 @@ bool ParentExists(const std::string& host_path) {
   return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Host failures onto DOS codes.
-int DosCodeOf(int err, const std::string& host_path) {
-  switch (err) {
-    case 0:
-      return 0;
-    case ENOENT:
-      return ParentExists(host_path) ? kDosFileNotFound : kDosPathNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kDosPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kDosTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ETXTBSY:
-    case EEXIST:
-      return kDosAccessDenied;
-    case EBADF:
-      return kDosInvalidHandle;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return kDosDiskFull;
-    case EROFS:
-      return kDosWriteProtected;
-    default:
-      return kDosGeneralFailure;
-  }
-}
+
 
 bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string::npos; }
 
-// Resolves a DOS name for a file operation; fails for other drives and for wildcards, which
-// name no single file.
-int ResolveName(const Str79& name, std::string& host) {
-  if (HasWildcard(name.View())) return kDosPathNotFound;
-  if (name.Empty()) return kDosFileNotFound;
-  return host::ToHostPath(name.View(), host);
-}
+
 
 std::uint8_t AttributesOf(std::string_view host_name, const struct stat& st) {
   std::uint8_t attributes = 0;
@@ -209,10 +166,61 @@ std::string ReadOwnExecutable() {
 
 }  // namespace
 
+bool IsScratchName(std::string_view dos_name) {
+  if (!host::IsBareName(dos_name)) return false;
+  std::string upper = host::AsciiUpper(dos_name);
+  for (const std::string& name : scratch_names) {
+    if (name == upper) return true;
+  }
+  return false;
+}
+
+// Host failures onto DOS codes.
+int DosCodeOf(int err, const std::string& host_path) {
+  switch (err) {
+    case 0:
+      return 0;
+    case ENOENT:
+      return ParentExists(host_path) ? kDosFileNotFound : kDosPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kDosTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+    case EEXIST:
+      return kDosAccessDenied;
+    case EBADF:
+      return kDosInvalidHandle;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDosDiskFull;
+    case EROFS:
+      return kDosWriteProtected;
+    default:
+      return kDosGeneralFailure;
+  }
+}
+
+// Resolves a DOS name for a file operation; fails for other drives and for wildcards, which
+// name no single file.
+int ResolveName(const Str79& name, std::string& host) {
+  if (HasWildcard(name.View())) return kDosPathNotFound;
+  if (name.Empty()) return kDosFileNotFound;
+  return host::ToHostPath(name.View(), host);
+}
+
 int DosErrorCode() { return dos_error_code; }
 
 void FindFirstEntry(const Str79& pattern, std::uint8_t mask, FileEntry& entry) {
   PollBreak();
+  ForgetExaminedFile();
   if (entry.search.directory != nullptr) {
     closedir(static_cast<DIR*>(entry.search.directory));
     entry.search.directory = nullptr;
@@ -250,6 +258,7 @@ void FindFirstEntry(const Str79& pattern, std::uint8_t mask, FileEntry& entry) {
 
 void FindNextEntry(FileEntry& entry) {
   PollBreak();
+  ForgetExaminedFile();
   SearchNext(entry);
 }
 
@@ -285,6 +294,7 @@ std::uint8_t GetAttributes(const Str79& name) {
 
 void SetAttributes(const Str79& name, std::uint8_t attributes) {
   PollBreak();
+  ForgetExaminedFile();
   std::string host;
   int code = ResolveName(name, host);
   if (code != 0) {
@@ -308,6 +318,7 @@ void SetAttributes(const Str79& name, std::uint8_t attributes) {
 
 void EraseFile(const Str79& name) {
   PollBreak();
+  ForgetExaminedFile();
   std::string host;
   int code = ResolveName(name, host);
   if (code != 0) {
@@ -382,6 +393,7 @@ Str255 QuotedHostPath(const Str79& dos_path) {
 
 void RunProgram(const Str255& interpreter, const Str255& line) {
   PollBreak();
+  ForgetExaminedFile();
   std::string program = interpreter.ToStd();
   std::string command = line.ToStd();
   char dash_c[] = "-c";
@@ -453,109 +465,6 @@ Str255 ArgumentText(int n) {
 
 void DeclareScratchName(std::string_view name) {
   if (!IsScratchName(name)) scratch_names.push_back(host::AsciiUpper(name));
-}
-
-int DosCreate(const Str79& name, int& handle) {
-  PollBreak();
-  std::string host;
-  int code = ResolveName(name, host);
-  if (code != 0) return code;
-  struct stat st;
-  bool existed = stat(host.c_str(), &st) == 0;
-  // A read-only file refuses writing for every user, root included.
-  if (existed && (S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) return kDosAccessDenied;
-  int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return DosCodeOf(errno, host);
-  if (!existed) host::NoteCreated(host);
-  handle = fd;
-  return 0;
-}
-
-int DosOpen(const Str79& name, OpenAccess access, int& handle) {
-  PollBreak();
-  std::string host;
-  int code = ResolveName(name, host);
-  if (code != 0) return code;
-  int flags = O_CLOEXEC | O_NONBLOCK;
-  if (IsScratchName(name.View())) flags |= O_NOFOLLOW;
-  switch (access) {
-    case OpenAccess::kRead:
-      flags |= O_RDONLY;
-      break;
-    case OpenAccess::kWrite:
-      flags |= O_WRONLY;
-      break;
-    case OpenAccess::kReadWrite:
-      flags |= O_RDWR;
-      break;
-  }
-  int fd = open(host.c_str(), flags);
-  if (fd < 0) return DosCodeOf(errno, host);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
-      (access == OpenAccess::kRead && !S_ISREG(st.st_mode)) ||
-      (access != OpenAccess::kRead && (st.st_mode & S_IWUSR) == 0)) {
-    close(fd);
-    return kDosAccessDenied;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  handle = fd;
-  return 0;
-}
-
-int DosClose(int handle) {
-  if (handle < 0) return kDosInvalidHandle;
-  return close(handle) == 0 || errno == EINTR ? 0 : DosCodeOf(errno, "");
-}
-
-int DosRead(int handle, void* buffer, std::size_t count, std::size_t& delivered) {
-  PollBreak();
-  delivered = 0;
-  auto* out = static_cast<char*>(buffer);
-  while (delivered < count) {
-    ssize_t n = read(handle, out + delivered, count - delivered);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      delivered = 0;
-      return DosCodeOf(errno, "");
-    }
-    if (n == 0) break;
-    delivered += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
-int DosWrite(int handle, const void* buffer, std::size_t count) {
-  const auto* in = static_cast<const char*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = write(handle, in + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return DosCodeOf(errno, "");
-    }
-    if (n == 0) return kDosDiskFull;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
-int DosSeek(int handle, std::int64_t position) {
-  if (position < 0) return kDosGeneralFailure;
-  return lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0 ? DosCodeOf(errno, "") : 0;
-}
-
-int DosFileSize(int handle, std::int64_t& size) {
-  struct stat st;
-  if (fstat(handle, &st) != 0) return DosCodeOf(errno, "");
-  size = S_ISREG(st.st_mode) ? st.st_size : 0;
-  return 0;
-}
-
-int DosTruncate(int handle) {
-  off_t here = lseek(handle, 0, SEEK_CUR);
-  if (here < 0 || ftruncate(handle, here) != 0) return DosCodeOf(errno, "");
-  return 0;
 }
 
 void ConsoleWrite(const char* bytes, std::size_t count) {

@@ -89,6 +89,14 @@ class DirectoryTable {
     return names_;
   }
 
+  // The remembered names when they are those of this directory as it is now.
+  const std::vector<std::string>* IfValidFor(const std::string& dir) {
+    if (!valid_ || dir != dir_) return nullptr;
+    DirSignature sig;
+    if (!SignatureOf(dir, sig) || !(sig == signature_)) return nullptr;
+    return &names_;
+  }
+
   void Noted(const std::string& dir, std::string_view name, bool created) {
     if (!valid_ || dir != dir_) return;
     auto it = std::lower_bound(names_.begin(), names_.end(), name, FoldedLess);
@@ -125,15 +133,24 @@ DirectoryTable& Table() {
 }
 
 // The host spelling of one component inside a host directory.
+std::string FindInTable(const std::vector<std::string>& names, std::string_view component) {
+  auto it = std::lower_bound(names.begin(), names.end(), component, FoldedLess);
+  std::string found;
+  for (; it != names.end() && FoldedEqual(*it, component); ++it) {
+    if (*it == component) return *it;
+    if (found.empty()) found = *it;
+  }
+  return found.empty() ? AsciiLower(component) : found;
+}
+
 std::string LookupComponent(const std::string& dir, std::string_view component) {
+  if (!HasAsciiLetter(component)) return std::string(component);
+  // A remembered table of this directory as it is now answers with one stat.
+  if (const auto* names = Table().IfValidFor(dir)) return FindInTable(*names, component);
   if (EntryExists(Join(dir, component))) return std::string(component);
   std::string lower = AsciiLower(component);
-  if (!HasAsciiLetter(component)) return lower;
   if (lower != component && EntryExists(Join(dir, lower))) return lower;
-  const auto& names = Table().NamesOf(dir);
-  auto it = std::lower_bound(names.begin(), names.end(), component, FoldedLess);
-  if (it != names.end() && FoldedEqual(*it, component)) return *it;
-  return lower;
+  return FindInTable(Table().NamesOf(dir), component);
 }
 
 // The directory part resolved last, so that a run over one directory resolves it once.
