@@ -55,11 +55,26 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
   close(err_pipe[1]);
 
   RunResult result;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  auto start = std::chrono::steady_clock::now();
+  auto deadline = start + std::chrono::seconds(120);
+  bool signalled = options.signal_after_ms < 0;
   int open_count = (out_pipe[0] >= 0 ? 1 : 0) + 1;
   while (open_count > 0) {
     struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-    int n = poll(fds, 2, 1000);
+    int wait_ms = 1000;
+    if (!signalled) {
+      auto due = start + std::chrono::milliseconds(options.signal_after_ms);
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      due - std::chrono::steady_clock::now())
+                      .count();
+      if (left <= 0) {
+        kill(pid, options.signal_number);
+        signalled = true;
+      } else {
+        wait_ms = static_cast<int>(left);
+      }
+    }
+    int n = poll(fds, 2, wait_ms);
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       break;

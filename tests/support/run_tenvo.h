@@ -16,6 +16,8 @@ struct RunOptions {
   std::string program;                                 // empty: the built tenvo
   bool close_stdout_early = false;                     // stdout is a pipe whose reader left
   bool stdin_from_null = true;
+  int signal_after_ms = -1;      // send signal_number to the child this long after its start
+  int signal_number = 15;
 };
 
 struct RunResult {

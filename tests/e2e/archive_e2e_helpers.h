@@ -1,0 +1,109 @@
+// Layout and expected texts shared by the end-to-end tests of archive descriptions.
+#ifndef TENVO_TESTS_E2E_ARCHIVE_E2E_HELPERS_H_
+#define TENVO_TESTS_E2E_ARCHIVE_E2E_HELPERS_H_
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/run_tenvo.h"
+#include "tests/support/temp_dir.h"
+
+namespace tenvo::testing {
+
+inline const std::string kListingHeader =
+    "Filename       Size      Date    Description of File Contents\r\n"
+    "============ ========  ========  =============================================\r\n";
+inline const std::string kIndent(33, ' ');
+inline const std::string kAdding = "Adding description to output file ... done!\r\n";
+
+// The archive fixtures of tests/data/archives.
+inline std::string Fixture(const std::string& name) {
+  return std::string(TENVO_SOURCE_DIR) + "/tests/data/archives/" + name;
+}
+
+// A file area with one folder of files to describe and a working folder (the current
+// directory of the run, where description files are extracted).
+struct Area {
+  TempDir dir;
+  std::string files = dir.MakeDir("files");
+  std::string work = dir.MakeDir("work");
+
+  // Puts a copy of the fixture (or the given bytes) into files/ under the name, dated
+  // 14 March 1995.
+  std::string AddFixture(const std::string& fixture, const std::string& name) const {
+    return Add(name, ReadFileBytes(Fixture(fixture)));
+  }
+  std::string Add(const std::string& name, const std::string& bytes) const {
+    std::string path = files + "/" + name;
+    WriteFileBytes(path, bytes);
+    SetLocalMtime(path, 1995, 3, 14);
+    return path;
+  }
+  // A copy of the built program in bin/ under the name, with the configuration file beside
+  // it when one is given.
+  std::string Program(const std::string& name, const std::optional<std::string>& config) const {
+    std::string bin = dir.MakeDir("bin");
+    std::string program = bin + "/" + name;
+    std::filesystem::copy_file(TenvoBinary(), program,
+                               std::filesystem::copy_options::overwrite_existing);
+    chmod(program.c_str(), 0755);
+    if (config) {
+      std::string base = name.substr(0, name.find('.'));
+      WriteFileBytes(bin + "/" + base + ".cfg", *config);
+    }
+    return program;
+  }
+  // An executable shell script in the area's top folder.
+  std::string Script(const std::string& name, const std::string& body) const {
+    std::string path = dir / name;
+    WriteFileBytes(path, "#!/bin/sh\n" + body);
+    chmod(path.c_str(), 0755);
+    return path;
+  }
+  std::string Listing() const { return ReadFileBytes(work + "/files.bbs"); }
+  // What the working folder holds after the run, the listing excepted.
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(work)) {
+      std::string name = entry.path().filename().string();
+      if (name != "files.bbs") names.push_back(name);
+    }
+    return names;
+  }
+  // Describes the files folder with the program (the built one when empty).
+  RunResult Run(const std::string& program = "",
+                std::map<std::string, std::optional<std::string>> env = {}) const {
+    return RunTenvo({files, "files.bbs"}, {.cwd = work, .env = std::move(env), .program = program});
+  }
+};
+
+// The entry prefix of a file dated 14 March 1995.
+inline std::string Prefix(const std::string& name, std::size_t size) {
+  std::string padded = name.size() < 12 ? name + std::string(12 - name.size(), ' ') : name;
+  std::string digits = std::to_string(size);
+  std::string sized = digits.size() < 9 ? std::string(9 - digits.size(), ' ') + digits : digits;
+  return padded + sized + "  03-14-95  ";
+}
+
+inline std::string ProcessingLine(const std::string& host_path) {
+  return "Processing: " + DosForm(host_path) + "\r\n";
+}
+inline std::string KindLine(const std::string& kind) { return "Assuming file is a: " + kind + "\r\n"; }
+inline std::string NoDescriptionLine(const std::string& host_path) {
+  return "No description available for: " + DosForm(host_path) + ".\r\n";
+}
+
+// The console of a run over one file: banner, the file's report, separator, success.
+inline std::string OneFileConsole(const std::string& report) {
+  return Banner() + report + Separator() + "Mission accomplished!\r\n";
+}
+
+}  // namespace tenvo::testing
+
+#endif  // TENVO_TESTS_E2E_ARCHIVE_E2E_HELPERS_H_

@@ -1,0 +1,71 @@
+// Every way a run can end early: user breaks and fatal faults. Whatever ends it, the usage
+// block is shown and the text already written to the listing is on disk.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <random>
+#include <regex>
+#include <string>
+
+#include "tests/support/run_tenvo.h"
+#include "tests/support/temp_dir.h"
+
+namespace tenvo::testing {
+namespace {
+
+TEST(StopsE2eTest, FatalFaultsReportTheirCodeAndKeepTheListing) {
+  struct Case {
+    const char* kind;
+    int code;
+  } cases[] = {{"memory", 216}, {"divide", 200}, {"stack", 202}, {"oom", 203}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    RunResult r = RunTenvo({c.kind, "out.txt"}, {.cwd = dir.path(), .program = TENVO_FAULT_PROGRAM});
+    EXPECT_EQ(r.exit_code, c.code) << c.kind;
+    std::regex report(
+        "Usage:    Tenvo <files_to_query> <text_file_output>\r\n[^]*"
+        "An unanticipated error occurred, please contact Orlan with the following data:\r\n"
+        "Address = [0-9]+:[0-9]+\r\n"
+        "Code    = " + std::to_string(c.code) + "\r\n");
+    EXPECT_TRUE(std::regex_match(r.out, report)) << c.kind << ": " << r.out;
+    EXPECT_EQ(r.out.find(UsageBlock()), 0u);
+    EXPECT_EQ(ReadFileBytes(dir / "out.txt"), "written before the fault\r\n") << c.kind;
+  }
+}
+
+TEST(StopsE2eTest, BreaksAtAnyMomentLeaveAConsistentListing) {
+  TempDir dir;
+  std::string area = dir.MakeDir("area");
+  for (int i = 0; i < 3000; ++i) WriteFileBytes(area + "/f" + std::to_string(i) + ".txt", "x");
+  RunResult full = RunTenvo({area, "full.bbs"}, {.cwd = dir.path()});
+  ASSERT_EQ(full.exit_code, 0);
+  std::string complete = ReadFileBytes(dir / "full.bbs");
+
+  int broken = 0;
+  std::mt19937 random(12345);
+  for (int run = 0; run < 12; ++run) {
+    int signal_number = run % 2 == 0 ? SIGTERM : SIGINT;
+    // Past the first few milliseconds, so that the program has started and set up.
+    int after = 15 + static_cast<int>(random() % 100);
+    std::string name = "run" + std::to_string(run) + ".bbs";
+    RunResult r = RunTenvo({area, name}, {.cwd = dir.path(),
+                                          .signal_after_ms = after,
+                                          .signal_number = signal_number});
+    std::string listing = ReadFileBytes(dir / name);
+    // What is on disk is the start of the complete listing: nothing lost before the entry
+    // that was being written, nothing garbled.
+    EXPECT_EQ(complete.compare(0, listing.size(), listing), 0) << "run " << run;
+    if (r.exit_code == 0) {
+      EXPECT_EQ(listing, complete);
+      continue;
+    }
+    ++broken;
+    EXPECT_EQ(r.exit_code, 255) << "run " << run;
+    EXPECT_TRUE(r.out.ends_with(UsageBlock())) << "run " << run;
+    EXPECT_EQ(r.out.find("Mission accomplished!"), std::string::npos);
+  }
+  EXPECT_GT(broken, 0) << "every run ended before its break";
+}
+
+}  // namespace
+}  // namespace tenvo::testing

@@ -1,0 +1,114 @@
+#include "listing/description_copier.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run/io_error.h"
+#include "tests/support/temp_dir.h"
+
+namespace tenvo::testing {
+namespace {
+
+const std::string kIndent(33, ' ');
+
+struct Copied {
+  std::string listing;  // what followed the prefix
+  std::string console;
+};
+
+// Copies the description file (already in the current directory) into a listing whose line
+// holds a prefix, as per-file processing leaves it.
+Copied Copy(const TempDir& dir, const std::string& name) {
+  const std::string prefix = "PREFIX.ZIP        123  03-14-95  ";
+  TextFile listing;
+  listing.Assign(Str79(DosForm(dir / "files.bbs")));
+  listing.Rewrite();
+  listing.Write(prefix);
+  ::testing::internal::CaptureStdout();
+  CopyDescription(listing, Str79(name));
+  Copied copied;
+  copied.console = ::testing::internal::GetCapturedStdout();
+  listing.Close();
+  EXPECT_EQ(IoResult(), 0);
+  std::string bytes = ReadFileBytes(dir / "files.bbs");
+  EXPECT_EQ(bytes.substr(0, prefix.size()), prefix);
+  copied.listing = bytes.substr(prefix.size());
+  return copied;
+}
+
+TEST(DescriptionCopierTest, Bodies) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string description;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", "", "Description not found\r\n"},
+      {"blank lines only", "\r\n  \t \r\n\0\0\r\n\r\n"s, "Description not found\r\n"},
+      {"the example", "  Foo Tool 1.0\r\n\r\nDoes things.\r\n",
+       "  Foo Tool 1.0\r\n" + kIndent + "Does things.\r\n"},
+      {"leading, middle and trailing blank lines", "\r\n \r\nOne\r\n\t\r\n\r\nTwo\r\nThree\r\n\r\n",
+       "One\r\n" + kIndent + "Two\r\n" + kIndent + "Three\r\n"},
+      {"tabs and control characters stay, trailing blanks go",
+       "a\tb\x01" "c \t\0\r\n  second \0\t \r\n"s,
+       "a\tb\x01" "c\r\n" + kIndent + "  second\r\n"},
+      {"bytes above 127 are copied as they are", "\xC4\xB3 box \xDB\r\n", "\xC4\xB3 box \xDB\r\n"},
+      {"Ctrl-Z ends the description", "one\r\ntwo\x1Athree\r\nfour\r\n",
+       "one\r\n" + kIndent + "two\r\n"},
+      {"CR alone ends a line", "a\rb\r", "a\r\n" + kIndent + "b\r\n"},
+      {"last line without line end", "only", "only\r\n"},
+      {"LF alone is an ordinary character", "l1\nl2\nl3\n", "l1\nl2\nl3\n\r\n"},
+      {"LF-only text longer than a line", std::string(200, 'a') + "\n" + std::string(100, 'b') + "\n",
+       std::string(200, 'a') + "\n" + std::string(54, 'b') + "\r\n"},
+      {"first line cut at 255", std::string(300, 'a') + "\r\nnext\r\n",
+       std::string(255, 'a') + "\r\n" + kIndent + "next\r\n"},
+      {"later lines cut at 222 of their own", "x\r\n" + std::string(300, 'b') + "\r\n",
+       "x\r\n" + kIndent + std::string(222, 'b') + "\r\n"},
+      {"cut text loses its trailing blanks too", "x\r\n" + std::string(220, 'b') + "     tail\r\n",
+       "x\r\n" + kIndent + std::string(220, 'b') + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    dir.Write("FILE_ID.DIZ", c.description);
+    Copied copied = Copy(dir, "FILE_ID.DIZ");
+    EXPECT_EQ(copied.listing, c.body) << c.what;
+    EXPECT_EQ(copied.console, "Adding description to output file ... done!\r\n") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir / "FILE_ID.DIZ")) << c.what;
+  }
+}
+
+// Whatever its attributes or the case of its name, the copied file is gone afterwards and
+// the other description file is left alone.
+TEST(DescriptionCopierTest, DeletesWhatItCopied) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  std::string sdi = dir.Write("DESC.SDI", "Read-only description\r\n");
+  ASSERT_EQ(chmod(sdi.c_str(), 0444), 0);
+  dir.Write("FILE_ID.DIZ", "other\r\n");
+  EXPECT_EQ(Copy(dir, "DESC.SDI").listing, "Read-only description\r\n");
+  EXPECT_FALSE(std::filesystem::exists(sdi));
+  EXPECT_TRUE(std::filesystem::exists(dir / "FILE_ID.DIZ"));
+
+  std::filesystem::remove(dir / "FILE_ID.DIZ");
+  dir.Write("file_id.diz", "written in small letters\r\n");
+  EXPECT_EQ(Copy(dir, "FILE_ID.DIZ").listing, "written in small letters\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "file_id.diz"));
+}
+
+TEST(DescriptionCopierDeathTest, MissingDescriptionEndsTheRunWithCode7) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  TextFile listing;
+  listing.Assign(Str79(DosForm(dir / "files.bbs")));
+  listing.Rewrite();
+  EXPECT_EXIT(CopyDescription(listing, "FILE_ID.DIZ"), ::testing::ExitedWithCode(7), "");
+}
+
+}  // namespace
+}  // namespace tenvo::testing
