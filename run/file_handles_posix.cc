@@ -191,7 +191,13 @@ int DosClose(int handle) {
     return 0;
   }
   if (handle < 0) return kDosInvalidHandle;
-  return close(handle) == 0 || errno == EINTR ? 0 : DosCodeOf(errno, "");
+  // A file written to whose last name was removed meanwhile (its folder deleted during the
+  // run, say) is gone with everything written: that is a failure, not a success.
+  struct stat st;
+  bool orphaned = fstat(handle, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0 &&
+                  (fcntl(handle, F_GETFL) & O_ACCMODE) != O_RDONLY;
+  if (close(handle) != 0 && errno != EINTR) return DosCodeOf(errno, "");
+  return orphaned ? kDosPathNotFound : 0;
 }
 
 int DosRead(int handle, void* buffer, std::size_t count, std::size_t& delivered) {
