@@ -1,10 +1,88 @@
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "image/byte_order.h"
+#include "image/colour_text.h"
 #include "image/image_probes.h"
+#include "image/image_summary.h"
+#include "run/byte_file.h"
+#include "run/io_error.h"
 
 namespace tenvo {
+namespace {
 
-// Placeholder until the probe lands.
-bool ProbeGif(const Str79&) { return false; }
+constexpr std::size_t kHeaderSize = 11;  // header and the first five bytes of the screen
+constexpr std::size_t kScreenTail = 2;   // the two screen bytes the header read leaves out
 
-void CheckGifLite(const Str79&, std::uint32_t, std::uint16_t) {}
+template <std::size_t N>
+bool BytesAre(const std::array<std::uint8_t, N>& bytes, std::string_view expected) {
+  if (expected.size() > N) return false;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (bytes[i] != static_cast<std::uint8_t>(expected[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ProbeGif(const Str79& path) {
+  ByteFile file;
+  file.Open(path);
+  // The first reading of the result also takes a failure that was pending before the chain
+  // started; the file is then not examined, but it must not stay open.
+  if (IoResult() != 0) {
+    if (file.IsOpen()) {
+      file.Close();
+      IoResult();
+    }
+    return false;
+  }
+  std::array<std::uint8_t, kHeaderSize> header{};
+  std::size_t count = file.Read(header.data(), header.size());
+  std::int64_t position = file.Position();
+  file.Close();
+  if (IoResult() != 0 || count != kHeaderSize) return false;
+  if (!BytesAre(header, "GIF")) return false;
+
+  ImageSummary& summary = CurrentImageSummary();
+  // The version bytes are shown as they stand, whatever they hold.
+  summary.type_text.Clear();
+  for (std::size_t i = 0; i < 6; ++i) summary.type_text += static_cast<char>(header[i]);
+  summary.width = LittleEndian16<6>(header);
+  summary.height = LittleEndian16<8>(header);
+  // The size of the global colour table counts, whether or not the flag says it is there.
+  auto colour_count = static_cast<std::uint16_t>(2u << (header[10] & 7u));
+  summary.colour_text = CountColourText(colour_count);
+  CheckGifLite(path, static_cast<std::uint32_t>(position) + kScreenTail, colour_count);
+  return true;
+}
+
+void CheckGifLite(const Str79& path, std::uint32_t start, std::uint16_t colour_count) {
+  ByteFile file;
+  file.Open(path);
+  // Blanks, so that nothing left over from elsewhere can ever pass for the block.
+  std::array<std::uint8_t, 2> introducer;
+  std::array<std::uint8_t, 7> identifier;
+  introducer.fill(' ');
+  identifier.fill(' ');
+  // The table size in 16 bits and the offset in 32, as the header's own fields are sized.
+  auto table_size = static_cast<std::uint16_t>(3u * colour_count);
+  std::uint32_t block = start + table_size;
+  bool identifier_read = false;
+  file.Seek(block);  // fails, and so latches, when the open failed
+  if (IoResult() == 0) {
+    std::size_t count = file.Read(introducer.data(), introducer.size());
+    if (IoResult() == 0 && count == introducer.size() && introducer[0] == 0x21 &&
+        introducer[1] == 0xFF) {
+      file.Seek(file.Position() + 1);  // the block size byte
+      identifier_read = file.Read(identifier.data(), identifier.size()) == identifier.size();
+    }
+  }
+  file.Close();
+  if (IoResult() != 0 || !identifier_read) return;
+  if (BytesAre(identifier, "GIFLITE")) CurrentImageSummary().lite_marker = "(LITE)";
+}
 
 }  // namespace tenvo

@@ -5,8 +5,12 @@ namespace {
 ImageSummary summary;
 }  // namespace
 
-ImageSummary& CurrentImageSummary() { return summary; }
+ImageSummary& CurrentImageSummary() {
+  return summary;
+}
 
-void ClearImageSummary() { summary = ImageSummary(); }
+void ClearImageSummary() {
+  summary = ImageSummary();
+}
 
 }  // namespace tenvo

@@ -9,7 +9,7 @@
 namespace tenvo {
 
 struct ImageSummary {
-  Str255 type_text;    // empty when no probe recognised the file
+  Str255 type_text;  // empty when no probe recognised the file
   std::int32_t width = 0;
   std::int32_t height = 0;
   Str255 colour_text;  // 7 characters, ending in "]"

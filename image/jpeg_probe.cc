@@ -1,8 +1,82 @@
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "image/byte_order.h"
 #include "image/image_probes.h"
+#include "image/image_summary.h"
+#include "run/byte_file.h"
+#include "run/io_error.h"
 
 namespace tenvo {
+namespace {
 
-// Placeholder until the probe lands.
-bool ProbeJpeg(const Str79&) { return false; }
+constexpr std::size_t kStartSize = 11;  // start of image, APP0 marker and length, "JFIF\0"
+constexpr std::size_t kHeadSize = 4;    // a segment head: FF, marker code, length
+constexpr std::size_t kFrameSize = 11;  // the frame header up to the first component
+constexpr std::uint8_t kBaselineFrame = 0xC0;
+
+// The colour text of an image whose size the walk could not find: the colours are unknown,
+// and the column keeps its 7 characters and its bracket.
+constexpr const char* kUnknownColours = " ???? ]";
+
+bool IsJfifStart(const std::array<std::uint8_t, kStartSize>& start) {
+  return start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF && start[3] == 0xE0 &&
+         start[6] == 'J' && start[7] == 'F' && start[8] == 'I' && start[9] == 'F' &&
+         start[10] == 0x00;
+}
+
+// Steps from segment to segment by their lengths, reading only their heads, until a
+// baseline frame marker. Gives its position, or -1 when the file ends first or a seek or
+// read fails. Every step moves at least 2 bytes forward, so the walk ends at the end of the
+// file. Positions are 64-bit: in a file of more than 4 GiB a chain of long segments passes
+// any 32-bit limit, and a wrapped position would start the walk over.
+std::int64_t FindBaselineFrame(ByteFile& file, std::int64_t position) {
+  for (;;) {
+    file.Seek(position);
+    if (IoErrorPending()) return -1;
+    std::array<std::uint8_t, kHeadSize> head{};
+    if (file.Read(head.data(), head.size()) < head.size()) return -1;
+    if (head[1] == kBaselineFrame) return position;
+    position += 2 + static_cast<std::int64_t>(BigEndian16<2>(head));
+  }
+}
+
+}  // namespace
+
+bool ProbeJpeg(const Str79& path) {
+  ByteFile file;
+  file.Open(path);
+  std::array<std::uint8_t, kStartSize> start{};
+  std::size_t count = file.Read(start.data(), start.size());
+  if (IoResult() != 0 || count != kStartSize || !IsJfifStart(start)) {
+    file.Close();
+    IoResult();
+    return false;
+  }
+
+  // From here on the file is a JPEG, whatever the walk finds.
+  ImageSummary& summary = CurrentImageSummary();
+  summary.type_text = "JPEG";
+  summary.width = 0;
+  summary.height = 0;
+  summary.colour_text = kUnknownColours;
+  std::int64_t frame =
+      FindBaselineFrame(file, 4 + static_cast<std::int64_t>(BigEndian16<4>(start)));
+  if (frame >= 0) {
+    file.Seek(frame + 2);
+    std::array<std::uint8_t, kFrameSize> header{};
+    // A failed seek would leave the read at some other place of the file.
+    if (!IoErrorPending() && file.Read(header.data(), header.size()) == kFrameSize) {
+      summary.height = BigEndian16<3>(header);
+      summary.width = BigEndian16<5>(header);
+      summary.colour_text = header[7] >= 2 ? " color]" : " grey ]";
+    }
+  }
+  // A failure of the walk, of the frame read or of the close only cost the size.
+  file.Close();
+  IoResult();
+  return true;
+}
 
 }  // namespace tenvo

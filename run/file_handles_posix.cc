@@ -27,6 +27,7 @@ constexpr std::size_t kHeadSize = 4096;
 struct ExaminedFile {
   std::string host;
   int fd = -1;
+  struct stat identity = {};  // what the name led to when it was opened
   char head[kHeadSize];
   std::size_t head_length = 0;
   bool head_loaded = false;
@@ -156,6 +157,17 @@ int DosOpen(const Str79& name, OpenAccess access, int& handle) {
     if (code == 0) handle = fd;
     return code;
   }
+  // The remembered file serves only while its name still leads to the very same, unchanged
+  // file; anything else is opened afresh.
+  if (examined.fd >= 0 && examined.host == host && examined.open_readers == 0) {
+    struct stat now;
+    if (stat(host.c_str(), &now) != 0 || now.st_dev != examined.identity.st_dev ||
+        now.st_ino != examined.identity.st_ino || now.st_size != examined.identity.st_size ||
+        now.st_mtim.tv_sec != examined.identity.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != examined.identity.st_mtim.tv_nsec) {
+      ForgetExaminedFile();
+    }
+  }
   if (examined.fd < 0 || examined.host != host) {
     if (examined.open_readers > 0) {
       // Another examined file is still open: this one gets a plain descriptor.
@@ -170,6 +182,7 @@ int DosOpen(const Str79& name, OpenAccess access, int& handle) {
     if (code != 0) return code;
     examined.fd = fd;
     examined.host = host;
+    fstat(fd, &examined.identity);
   }
   for (int slot = 0; slot < kReaderSlots; ++slot) {
     if (!readers[slot].used) {

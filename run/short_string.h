@@ -22,6 +22,15 @@ class ShortString {
   static constexpr std::size_t kCapacity = Cap;
 
   ShortString() = default;
+  // Copies only the characters in use: the rest of the buffer is never read.
+  ShortString(const ShortString& other) : length_(other.length_) {
+    if (length_ > 0) std::memcpy(data_, other.data_, length_);
+  }
+  ShortString& operator=(const ShortString& other) {
+    length_ = other.length_;
+    if (length_ > 0) std::memmove(data_, other.data_, length_);
+    return *this;
+  }
   ShortString(std::string_view text) { Assign(text); }  // NOLINT: cutting is the point
   ShortString(const char* text) { Assign(std::string_view(text)); }  // NOLINT
   ShortString(const std::string& text) { Assign(std::string_view(text)); }  // NOLINT

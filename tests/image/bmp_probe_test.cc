@@ -21,9 +21,10 @@ struct BmpFields {
 
 // The 14-byte file header and the 40-byte information header.
 std::string Bmp(const BmpFields& f) {
-  return "BM" + Le32(1000) + Le16(f.reserved1) + Le16(f.reserved2) + Le32(54) + Le32(40) +
-         Le32(static_cast<std::uint32_t>(f.width)) + Le32(static_cast<std::uint32_t>(f.height)) +
-         Le16(f.planes) + Le16(f.bits_per_pixel) + Zeros(16) + Le32(f.colours_used) + Le32(0);
+  return std::string("BM") + Le32(1000) + Le16(f.reserved1) + Le16(f.reserved2) + Le32(54) +
+         Le32(40) + Le32(static_cast<std::uint32_t>(f.width)) +
+         Le32(static_cast<std::uint32_t>(f.height)) + Le16(f.planes) + Le16(f.bits_per_pixel) +
+         Zeros(16) + Le32(f.colours_used) + Le32(0);
 }
 
 Written Bmp800By600(const char* colour_text) {
@@ -31,8 +32,9 @@ Written Bmp800By600(const char* colour_text) {
 }
 
 std::vector<ProbeCase> BmpCases() {
-  std::string core_header = "BM" + Le32(1000) + Zeros(4) + Le32(26) + Le32(12) + Le16(32) +
-                            Le16(16) + Le16(1) + Le16(8) + Le16(1) + Le16(24) + Zeros(24);
+  std::string core_header = std::string("BM") + Le32(1000) + Zeros(4) + Le32(26) + Le32(12) +
+                            Le16(32) + Le16(16) + Le16(1) + Le16(8) + Le16(1) + Le16(24) +
+                            Zeros(24);
   return {
       {"TrueColour800By600", Bmp({}), true, Bmp800By600("  16m ]")},
       {"OneBit", Bmp({.bits_per_pixel = 1}), true, Bmp800By600("    2 ]")},
@@ -58,7 +60,7 @@ std::vector<ProbeCase> BmpCases() {
       {"SixteenBit", Bmp({.bits_per_pixel = 16}), false, {}},
       {"ThirtyTwoBit", Bmp({.bits_per_pixel = 32}), false, {}},
       {"TwoBit", Bmp({.bits_per_pixel = 2}), false, {}},
-      {"LowerCaseSignature", "bm" + Bmp({}).substr(2), false, {}},
+      {"LowerCaseSignature", std::string("bm") + Bmp({}).substr(2), false, {}},
       {"FiftyThreeBytes", Bmp({}).substr(0, 53), false, {}},
   };
 }

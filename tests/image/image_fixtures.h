@@ -61,8 +61,9 @@ inline std::string SampleJpeg() {
 }
 // An 8-bit bitmap of 5 x 2 using 16 colours.
 inline std::string SampleBmp() {
-  return "BM" + Le32(54 + 64 + 16) + Zeros(4) + Le32(54 + 64) + Le32(40) + Le32(5) + Le32(2) +
-         Le16(1) + Le16(8) + Zeros(16) + Le32(16) + Le32(0) + std::string(64, '\x40') + Zeros(16);
+  return std::string("BM") + Le32(54 + 64 + 16) + Zeros(4) + Le32(54 + 64) + Le32(40) + Le32(5) +
+         Le32(2) + Le16(1) + Le16(8) + Zeros(16) + Le32(16) + Le32(0) + std::string(64, '\x40') +
+         Zeros(16);
 }
 // The signature and IHDR of a 7 x 6 palette image of depth 8 (the probe reads no further).
 inline std::string SamplePng() {

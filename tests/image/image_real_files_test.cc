@@ -213,8 +213,8 @@ TEST(ImageRealFiles, ProbesAgreeWithTheTruthWhereTheRulesApply) {
                  << " (the shared folder beside the repository); nothing to check";
   }
   const std::map<std::string, Truth> truth = ReadTruth(images / "truth.tsv");
-  // Each file is reached through a short link: the suites' own paths pass the 79 characters
-  // a DOS path may have, and some folders hold names that differ in letter case only.
+  // Each file is reached through a short link: many of the suites' own paths pass the 79
+  // characters a DOS path may have.
   TempDir links;
   std::map<std::string, std::vector<std::string>> refused;  // reason -> files
   int files = 0, compared = 0;
@@ -277,12 +277,13 @@ TEST(ImageRealFiles, ProbesAgreeWithTheTruthWhereTheRulesApply) {
 
   std::cout << "Checked " << files << " files; " << compared
             << " had type, width and height compared with the truth.\n"
-            << "Files the rules refuse or show without the truth's size, and why:\n";
+            << "Files the rules refuse or read otherwise than the truth, and why:\n";
   // TENVO_LIST_ALL=1 in the environment lists every file of each reason.
   for (const auto& [reason, names] : refused) {
     std::cout << "  " << names.size() << " x " << reason << ", e.g. " << names.front() << "\n";
-    if (std::getenv("TENVO_LIST_ALL"))
-      for (auto& n : names) std::cout << "      " << n << "\n";
+    if (std::getenv("TENVO_LIST_ALL") != nullptr) {
+      for (const std::string& name : names) std::cout << "      " << name << "\n";
+    }
   }
 }
 

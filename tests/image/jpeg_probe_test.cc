@@ -10,12 +10,13 @@ namespace tenvo::testing {
 namespace {
 
 std::string Segment(std::uint8_t marker, const std::string& data) {
-  return "\xFF" + Byte(marker) + Be16(static_cast<std::uint16_t>(data.size() + 2)) + data;
+  return std::string("\xFF") + Byte(marker) + Be16(static_cast<std::uint16_t>(data.size() + 2)) +
+         data;
 }
 
 // Start of image and a JFIF APP0 segment of 16 bytes, so the first marker is at offset 20.
 const std::string kJfifStart =
-    "\xFF\xD8" + Segment(0xE0, std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14));
+    std::string("\xFF\xD8") + Segment(0xE0, std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14));
 const std::string kTables = Segment(0xDB, Byte(0) + std::string(64, '\x10')) +
                             Segment(0xC4, Byte(0) + std::string(28, '\x01'));
 const std::string kScanAndEnd =
@@ -70,9 +71,9 @@ std::vector<ProbeCase> JpegCases() {
       {"FrameHeaderCutShort", kJfifStart + Frame(0xC0, 480, 640, 3).substr(0, 8), true,
        kSizeUnknown},
       {"StartOnly", kJfifStart.substr(0, 11), true, kSizeUnknown},
-      {"ExifFirstSegment", "\xFF\xD8\xFF\xE1" + kJfifStart.substr(4), false, {}},
+      {"ExifFirstSegment", std::string("\xFF\xD8\xFF\xE1") + kJfifStart.substr(4), false, {}},
       {"JfifNotEndedByZero", kJfifStart.substr(0, 10) + "X" + kJfifStart.substr(11), false, {}},
-      {"NoStartOfImage", "\xFF\xD9" + kJfifStart.substr(2), false, {}},
+      {"NoStartOfImage", std::string("\xFF\xD9") + kJfifStart.substr(2), false, {}},
       {"TenBytes", kJfifStart.substr(0, 10), false, {}},
   };
 }

@@ -26,7 +26,7 @@ std::string Png(std::uint32_t width, std::uint32_t height, std::uint8_t depth,
 
 // The letters IHDR at the given file offset, with its data and some bytes after it.
 std::string IhdrAt(std::size_t offset) {
-  return At(kSignature, offset, "IHDR" + IhdrData(16, 16, 8, 6) + Zeros(100));
+  return At(kSignature, offset, std::string("IHDR") + IhdrData(16, 16, 8, 6) + Zeros(100));
 }
 
 Written Png1024By768(const char* colour_text) {
@@ -58,7 +58,10 @@ std::vector<ProbeCase> PngCases() {
       {"LettersAtStandardPlaceTested", Png(1024, 768, 8, 2).substr(0, 22), true, {}},
       {"SignatureOnly", kSignature, false, {}},
       {"SignatureAndThreeBytes", kSignature + "IHD", false, {}},
-      {"LineEndsConverted", "\x89PNG\n\x1A\n" + Png(1024, 768, 8, 2).substr(8), false, {}},
+      {"LineEndsConverted",
+       std::string("\x89PNG\n\x1A\n") + Png(1024, 768, 8, 2).substr(8),
+       false,
+       {}},
       {"SevenBytes", kSignature.substr(0, 7), false, {}},
   };
 }

@@ -1,0 +1,28 @@
+// The 7-character colour column of the image line: a word or number pushed right in 5
+// columns, then the closing part that carries the bracket.
+#ifndef TENVO_IMAGE_COLOUR_TEXT_H_
+#define TENVO_IMAGE_COLOUR_TEXT_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "run/short_string.h"
+#include "run/text_helpers.h"
+
+namespace tenvo {
+
+// The word padded left to 5 (never cut), then the tail: " ]", "g]" or "c]".
+inline Str255 ColourText(const Str255& word, std::string_view tail) {
+  Str255 text = PadLeft(word, 5);
+  text += tail;
+  return text;
+}
+
+// The decimal text of the count right-justified in 5, then " ]".
+inline Str255 CountColourText(std::int64_t count) {
+  return ColourText(DecimalText(count), " ]");
+}
+
+}  // namespace tenvo
+
+#endif  // TENVO_IMAGE_COLOUR_TEXT_H_
