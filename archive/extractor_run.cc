@@ -1,9 +1,75 @@
 #include "archive/extractor_run.h"
 
-namespace tenvo {
+#include <array>
+#include <cstddef>
+#include <string_view>
 
-// Placeholder until extraction lands: no file gets a command.
-Str255 CommandForFile(const Str79&) { return Str255(); }
-bool RunExtractor(const Str79&, const Str255&, const Str255&) { return false; }
+#include "archive/archive_identification.h"
+#include "archive/extractor_table.h"
+#include "run/dos_services.h"
+#include "run/file_helpers.h"
+#include "run/text_file.h"
+
+namespace tenvo {
+namespace {
+
+struct KindEntry {
+  std::string_view kind;
+  ArchiveFamily family;
+};
+
+// Kinds are compared exactly, letter case included. "Error" and the empty kind have no row.
+constexpr std::array<KindEntry, 13> kEntryForKind = {{
+    {"ARC", ArchiveFamily::kArc},
+    {"ARJ", ArchiveFamily::kArj},
+    {"LHA", ArchiveFamily::kLha},
+    {"PAH", ArchiveFamily::kHap},
+    {"PAK", ArchiveFamily::kPak},
+    {"RAR", ArchiveFamily::kRar},
+    {"UC2", ArchiveFamily::kUc2},
+    {"ZIP", ArchiveFamily::kZip},
+    {"ZOO", ArchiveFamily::kZoo},
+    {"HA", ArchiveFamily::kHa},
+    {"HPACK", ArchiveFamily::kHpack},
+    {"HYPER", ArchiveFamily::kHyper},
+    {"SQZ", ArchiveFamily::kSqz},
+}};
+
+}  // namespace
+
+Str255 CommandForFile(const Str79& path) {
+  ArchiveKind kind = IdentifyArchive(path);
+  Str255 command;
+  if (kind == "Error") return command;
+  for (const KindEntry& entry : kEntryForKind) {
+    if (kind == entry.kind) {
+      command = ExtractorCommand(entry.family);
+      break;
+    }
+  }
+  // A family whose entry the configuration file emptied is as silent as an unknown file.
+  if (!command.Empty()) {
+    TextFile& console = TextFile::Console();
+    console.Write("Assuming file is a: ");
+    console.WriteLn(kind);
+  }
+  return command;
+}
+
+bool RunExtractor(const Str79& path, const Str255& member, const Str255& command) {
+  // The archive's path goes into the line as the quoted host path, so that no character of a
+  // file name can change what the interpreter does. The line goes whole to the interpreter's
+  // -c. A line longer than a text holds is not run at all: cut, it would lose the member's
+  // name, or end inside the quoted path, and an extractor given only the archive extracts
+  // everything. Only a path full of quote characters gets that long.
+  Str255 quoted_path = QuotedHostPath(path);
+  std::size_t length = command.Length() + 1 + quoted_path.Length() + 1 + member.Length();
+  if (length <= Str255::kCapacity) {
+    Str255 line = command + " " + quoted_path + " " + member;
+    RunProgram(CommandInterpreter(), line);
+  }
+  // The member's bare name looks in the current directory, where the extractor put it.
+  return FileExists(member);
+}
 
 }  // namespace tenvo

@@ -1,12 +1,104 @@
 #include "archive/extractor_table.h"
 
+#include <array>
+#include <cstddef>
+
+#include "archive/extractor_config.h"
+#include "run/dos_services.h"
+#include "run/file_helpers.h"
+#include "run/path_helpers.h"
+#include "run/text_file.h"
+#include "run/text_helpers.h"
+
 namespace tenvo {
 namespace {
+
+struct FamilyDefault {
+  std::string_view command;
+  std::string_view key;  // configuration key, matched without regard to letter case
+};
+
+// In the order of ArchiveFamily. The HAP family is configured under "unHAP" although
+// identification names its archives "PAH".
+constexpr std::array<FamilyDefault, kArchiveFamilyCount> kDefaults = {{
+    {"pkxarc", "unARC"},
+    {"arj e -y", "unARJ"},
+    {"pah e", "unHAP"},
+    {"lha e -n2-m+c+", "unLHA"},
+    {"pak e /wa", "unPAK"},
+    {"rar e", "unRAR"},
+    {"uc e -f", "unUC2"},
+    {"pkunzip -# -o", "unZIP"},
+    {"zoo -extract", "unZOO"},
+    {"ha ety", "unHA"},
+    {"hpack x -oa -r", "unHPACK"},
+    {"hyper -xo", "unHYPER"},
+    {"sqz e /o1", "unSQZ"},
+}};
+
+constexpr bool EveryFamilyHasItsDefault() {
+  for (const FamilyDefault& family : kDefaults) {
+    if (family.command.empty() || family.key.empty()) return false;
+  }
+  return true;
+}
+static_assert(EveryFamilyHasItsDefault(), "one default and one key for each of the families");
+
+// A line of this many characters or fewer, blanks included, never counts.
+constexpr std::size_t kLongestIgnoredLine = 10;
+
 Str255 table[kArchiveFamilyCount];
+
+// Applies one line of the configuration file to the table.
+void ApplyConfigLine(const Str80& line) {
+  if (line.Length() <= kLongestIgnoredLine) return;
+  std::size_t equals = line.View().find('=');
+  if (equals == std::string_view::npos) return;  // no key: names no family
+  Str80 key = TrimBoth(LowerCase(Str255(line.Slice(0, equals))));
+  Str80 value = TrimBoth(Str255(line.Slice(equals + 1, line.Length())));
+  if (key.Empty()) return;
+  for (std::size_t i = 0; i < kDefaults.size(); ++i) {
+    // The key is lowered already; only whole keys count, so "unHA" never takes HAP or HPACK.
+    if (key == LowerCase(Str255(kDefaults[i].key))) {
+      table[i] = value;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
-// Placeholder until the table lands: every family disabled.
-void LoadExtractorTable() {}
-const Str255& ExtractorCommand(ArchiveFamily family) { return table[static_cast<int>(family)]; }
+Str79 ConfigFilePath() {
+  Str79 program = ArgumentText(0);
+  PathParts parts = SplitPath(ExpandPath(program));
+  return parts.directory + parts.name + ".cfg";
+}
+
+void LoadExtractorTableFrom(const Str79& config_path) {
+  for (std::size_t i = 0; i < kDefaults.size(); ++i) table[i] = kDefaults[i].command;
+  if (!FileExists(config_path)) return;
+
+  TextFile config;
+  config.Assign(config_path);
+  config.Reset();
+  CheckIo();
+  // A read failure makes Eof() answer true, so the loop ends and the check after closing
+  // ends the run.
+  while (!config.Eof()) {
+    Str80 line;
+    config.ReadLine(line);
+    ApplyConfigLine(line);
+  }
+  config.Close();
+  CheckIo();
+}
+
+void LoadExtractorTable() {
+  LoadExtractorTableFrom(ConfigFilePath());
+}
+
+const Str255& ExtractorCommand(ArchiveFamily family) {
+  return table[static_cast<int>(family)];
+}
 
 }  // namespace tenvo

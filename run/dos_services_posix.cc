@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ bool child_running = false;
 void (*break_handler)() = nullptr;
 std::vector<std::string> arguments;
 std::vector<std::string> scratch_names;
+bool sigpipe_was_default = true;
 
 
 
@@ -405,11 +407,11 @@ void RunProgram(const Str255& interpreter, const Str255& line) {
   // The child runs with the signal handling that was in force before the program started.
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
+  // Caught signals return to their default in the child by themselves; the program's own
+  // ignoring of SIGPIPE must not reach it.
   sigset_t defaults, empty;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
+  if (sigpipe_was_default) sigaddset(&defaults, SIGPIPE);
   sigemptyset(&empty);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &empty);
@@ -505,8 +507,15 @@ void InstallBreakSignals() {
   sa.sa_handler = OnBreakSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no restart: a blocked console write or wait returns to notice the break
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  for (int s : {SIGINT, SIGTERM}) {
+    struct sigaction before;
+    sigaction(s, &sa, &before);
+    // A break that the caller chose to ignore (nohup, a background job) stays ignored.
+    if (before.sa_handler == SIG_IGN) sigaction(s, &before, nullptr);
+  }
+  struct sigaction pipe_before;
+  sigaction(SIGPIPE, nullptr, &pipe_before);
+  sigpipe_was_default = pipe_before.sa_handler == SIG_DFL;
   signal(SIGPIPE, SIG_IGN);
 }
 

@@ -8,10 +8,11 @@
 namespace tenvo {
 namespace {
 
-// Removes a "." or ".." component that has just ended at the end of the path.
+// Removes a "." or ".." component that has just ended at the end of the path. The drive
+// and its colon (the first two characters) are no component, whatever the drive character.
 void DropDotComponent(std::string& path) {
   std::size_t sep = path.rfind('\\');
-  if (sep == std::string::npos) return;
+  if (sep == std::string::npos || sep < 2) return;
   std::string_view component = std::string_view(path).substr(sep + 1);
   if (component == ".") {
     path.erase(sep);
@@ -19,7 +20,7 @@ void DropDotComponent(std::string& path) {
     path.erase(sep);
     // The component before goes too, unless only the drive is left: never above the root.
     std::size_t before = path.rfind('\\');
-    if (before != std::string::npos) path.erase(before);
+    if (before != std::string::npos && before >= 2) path.erase(before);
   }
 }
 

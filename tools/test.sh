@@ -10,7 +10,7 @@ $SUDO apt-get update -qq
 # extractors that the end-to-end tests run.
 $SUDO apt-get install -y -qq --no-install-recommends \
   cmake g++ make libgtest-dev ca-certificates \
-  zip unzip arj lhasa arc unar nomarch unrar-free >/dev/null
+  zip unzip arj lhasa arc unar >/dev/null
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"

@@ -32,8 +32,11 @@ std::string At(std::string text, std::size_t offset, std::string_view tail) {
   return text;
 }
 
+// Each call gets a file of its own: the program never sees a file change under the same name
+// between two examinations, and its runtime may keep what it read of one.
 std::string Identify(const TempDir& dir, const std::string& bytes) {
-  std::string path = dir.Write("probe.bin", bytes);
+  static int serial = 0;
+  std::string path = dir.Write("probe" + std::to_string(++serial) + ".bin", bytes);
   return IdentifyArchive(Str255(DosForm(path))).ToStd();
 }
 
@@ -120,7 +123,7 @@ TEST(IdentifyArchiveTest, EveryRowOfTheTable) {
       {"\x1A\x08TEST.TXT", "ARC"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Identify(dir, c.bytes), c.kind) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(Identify(dir, c.bytes), c.kind) << ::testing::PrintToString(c.bytes);
     EXPECT_EQ(IoResult(), 0);
   }
 }
@@ -133,28 +136,28 @@ TEST(IdentifyArchiveTest, TableOrderSettlesOverlaps) {
     std::string bytes;
     const char* kind;
   } cases[] = {
-      {"Rar!" + At("", 16, zoo_tag), "RAR"},        // nothing before row 2 takes Rar
-      {At("PK", 20, zoo_tag), "ZIP"},               // nor before row 4 takes PK
+      {"Rar!" + At("", 16, zoo_tag), "RAR"},  // nothing before row 2 takes Rar
+      {At("PK", 20, zoo_tag), "ZIP"},         // nor before row 4 takes PK
       {"PK-lh", "ZIP"},
-      {At("HA", 20, zoo_tag), "ZOO"},               // the ZOO tag at bytes 21-24 comes first
+      {At("HA", 20, zoo_tag), "ZOO"},  // the ZOO tag at bytes 21-24 comes first
       {At("\x60\xEA", 20, zoo_tag), "ZOO"},
       {At("\x1A\x0A", 20, zoo_tag), "ZOO"},
       {At("ZOO 2.10 Archive", 20, zoo_tag), "ZOO"},
-      {"HA-lh0-", "LHA"},                           // the LHA method tag beats HA, ARJ, ARC
+      {"HA-lh0-", "LHA"},  // the LHA method tag beats HA, ARJ, ARC
       {"\x60\xEA-lh5-", "LHA"},
       {"\x1A\x0A-lh5-", "LHA"},
-      {"\x1A\xED-lz5-", "ARC"},                     // only -lh is the LHA tag
+      {"\x1A\xED-lz5-", "ARC"},  // only -lh is the LHA tag
       {"HAX", "HA"},
       {"\x60\xEA\x29\x00", "ARJ"},
-      {"\x1AHP", "HYPER"},                          // before the PAK and ARC rows
+      {"\x1AHP", "HYPER"},  // before the PAK and ARC rows
       {"\x1AHQ", "ARC"},
       {"\x1A\x0C", "ARC"},
       {"\x1A\x09", "ARC"},
-      {"\x1A", "ARC"},                              // the byte after it reads as zero
+      {"\x1A", "ARC"},  // the byte after it reads as zero
       {"\x1AH", "ARC"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Identify(dir, c.bytes), c.kind) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(Identify(dir, c.bytes), c.kind) << ::testing::PrintToString(c.bytes);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ using Family = ArchiveFamily;
 
 // The built-in commands, in the order of ArchiveFamily.
 const std::array<std::string, kArchiveFamilyCount> kDefaults = {
-    "pkxarc",  "arj e -y",      "pah e",  "lha e -n2-m+c+", "pak e /wa",      "rar e",    "uc e -f",
+    "pkxarc",        "arj e -y",     "pah e",  "lha e -n2-m+c+", "pak e /wa", "rar e",    "uc e -f",
     "pkunzip -# -o", "zoo -extract", "ha ety", "hpack x -oa -r", "hyper -xo", "sqz e /o1"};
 
 // Every entry of the table: the defaults with the given changes.
@@ -67,10 +68,13 @@ TEST(ExtractorTableTest, ConfigLines) {
        " \t\0unARJ \t= \t arj x\t \0 \r\n"s,
        {{Family::kArj, "arj x"}}},
       {"blanks count towards the minimum", " unHA=ab   \r\n", {{Family::kHa, "ab"}}},
-      {"only the first = separates", "unZIP=sh -c 'a=b' x==y\r\n", {{Family::kZip, "sh -c 'a=b' x==y"}}},
+      {"only the first = separates",
+       "unZIP=sh -c 'a=b' x==y\r\n",
+       {{Family::kZip, "sh -c 'a=b' x==y"}}},
       {"an empty value disables", "unZIP=            \r\n", {{Family::kZip, ""}}},
       {"too short to disable", "unZIP=\r\n", {}},
-      {"the later line wins", "unARJ=first one\r\nunARJ=second one\r\n",
+      {"the later line wins",
+       "unARJ=first one\r\nunARJ=second one\r\n",
        {{Family::kArj, "second one"}}},
       {"HA never takes HAP or HPACK", "unHA=ha-command\r\n", {{Family::kHa, "ha-command"}}},
       {"HAP is its own key", "unHAP=hap-command\r\n", {{Family::kHap, "hap-command"}}},
@@ -79,28 +83,38 @@ TEST(ExtractorTableTest, ConfigLines) {
       {"family name without un", "ZIP=unzip -o -j\r\nARJ=arj e -y -v\r\n", {}},
       {"no = on the line", "unZIP unzip -o -j\r\n", {}},
       {"= first: empty key", "=unzip -o -j\r\n", {}},
-      {"comments and blank lines", "Set the ZIP extractor here.\r\n\r\n   \r\nunRAR=unar -q\r\n",
+      {"comments and blank lines",
+       "Set the ZIP extractor here.\r\n\r\n   \r\nunRAR=unar -q\r\n",
        {{Family::kRar, "unar -q"}}},
       {"every key at once",
        "unarc=a1-command\r\nunarj=a2-command\r\nunhap=a3-command\r\nunlha=a4-command\r\n"
        "unpak=a5-command\r\nunrar=a6-command\r\nunuc2=a7-command\r\nunzip=a8-command\r\n"
        "unzoo=a9-command\r\nunha=b1-command\r\nunhpack=b2-command\r\nunhyper=b3-command\r\n"
        "unsqz=b4-command\r\n",
-       {{Family::kArc, "a1-command"},   {Family::kArj, "a2-command"},
-        {Family::kHap, "a3-command"},   {Family::kLha, "a4-command"},
-        {Family::kPak, "a5-command"},   {Family::kRar, "a6-command"},
-        {Family::kUc2, "a7-command"},   {Family::kZip, "a8-command"},
-        {Family::kZoo, "a9-command"},   {Family::kHa, "b1-command"},
-        {Family::kHpack, "b2-command"}, {Family::kHyper, "b3-command"},
+       {{Family::kArc, "a1-command"},
+        {Family::kArj, "a2-command"},
+        {Family::kHap, "a3-command"},
+        {Family::kLha, "a4-command"},
+        {Family::kPak, "a5-command"},
+        {Family::kRar, "a6-command"},
+        {Family::kUc2, "a7-command"},
+        {Family::kZip, "a8-command"},
+        {Family::kZoo, "a9-command"},
+        {Family::kHa, "b1-command"},
+        {Family::kHpack, "b2-command"},
+        {Family::kHyper, "b3-command"},
         {Family::kSqz, "b4-command"}}},
       // A line is read up to 80 characters; the rest of it is skipped, not read as a line.
-      {"value cut at the 80th character", "unZIP=" + long_value + "unARJ=hidden\r\n",
+      {"value cut at the 80th character",
+       "unZIP=" + long_value + "unARJ=hidden\r\n",
        {{Family::kZip, std::string(74, 'v')}}},
       {"= beyond character 80", "unZIP" + std::string(80, ' ') + "=cmd-cmd-cmd\r\n", {}},
       // A line ends at CR only, so a file with LF line ends is one long line.
-      {"LF alone is no line end", "unZIP=first\nunARJ=second\n",
+      {"LF alone is no line end",
+       "unZIP=first\nunARJ=second\n",
        {{Family::kZip, "first\nunARJ=second\n"}}},
-      {"Ctrl-Z ends the text", "unZIP=before-eof\r\n\x1A\r\nunARJ=after-eof\r\n",
+      {"Ctrl-Z ends the text",
+       "unZIP=before-eof\r\n\x1A\r\nunARJ=after-eof\r\n",
        {{Family::kZip, "before-eof"}}},
       {"last line without line end", "unZOO=unar -q -f", {{Family::kZoo, "unar -q -f"}}},
   };
@@ -111,35 +125,16 @@ TEST(ExtractorTableTest, ConfigLines) {
   }
 }
 
-// The file that the build puts beside the program: every family Debian can extract gets a
-// real extractor, the others keep their built-in commands.
-TEST(ExtractorTableTest, ShippedConfigFile) {
-  const std::string shipped = std::string(TENVO_SOURCE_DIR) + "/archive/tenvo.cfg";
-  std::string bytes = ReadFileBytes(shipped);
-  ASSERT_FALSE(bytes.empty()) << shipped;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n') ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "lone LF at " << i;
-  }
-  TempDir dir;
-  LoadFrom(dir, bytes);
-  const std::string wrap_tail = R"( "$0" "$1" "$(echo "$1"|tr A-Z a-z)"')";
-  ExpectTable({{Family::kZip, "unzip -o -j -C -qq"},
-               {Family::kArj, R"(sh -c 'arj e -y "$0." "$1" "$(echo "$1"|tr A-Z a-z)"')"},
-               {Family::kLha, "sh -c 'lhasa ef" + wrap_tail},
-               {Family::kArc, "sh -c 'arc eo" + wrap_tail},
-               {Family::kRar, "sh -c 'unar -q -f -D -o ." + wrap_tail},
-               {Family::kZoo, "sh -c 'unar -q -f -D -o ." + wrap_tail},
-               {Family::kPak, "sh -c 'unar -q -f -D -o ." + wrap_tail}},
-              "shipped tenvo.cfg");
+std::string OwnExecutable() {
+  char exe[PATH_MAX] = {};
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  return n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : std::string();
 }
 
 // The program's own path comes from the running executable, whatever argument 0 says; the
 // name part is cut to eight characters and the extension dropped.
 TEST(ExtractorTableTest, ConfigFileLiesBesideTheProgram) {
-  char exe[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  ASSERT_GT(n, 0);
-  std::string dos = DosForm(std::string(exe, static_cast<std::size_t>(n)));
+  std::string dos = DosForm(OwnExecutable());
   if (dos.size() > 79) GTEST_SKIP() << "the test program lies deeper than a DOS path reaches";
   std::string directory = dos.substr(0, dos.rfind('\\') + 1);
   std::string name = dos.substr(directory.size());
@@ -148,6 +143,41 @@ TEST(ExtractorTableTest, ConfigFileLiesBesideTheProgram) {
   char* argv[] = {fake_name, nullptr};
   SetArguments(1, argv);
   EXPECT_EQ(ConfigFilePath().ToStd(), directory + name + ".cfg");
+}
+
+// The file that the build puts beside the program, loaded from beside this test program:
+// every family Debian can extract gets a real extractor, the others keep their built-in
+// commands.
+TEST(ExtractorTableTest, ShippedConfigFile) {
+  const std::string shipped = std::string(TENVO_SOURCE_DIR) + "/archive/tenvo.cfg";
+  std::string bytes = ReadFileBytes(shipped);
+  ASSERT_FALSE(bytes.empty()) << shipped;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n') {
+      ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "lone LF at " << i;
+    }
+  }
+  std::string exe = OwnExecutable();
+  if (DosForm(exe).size() > 79) GTEST_SKIP() << "the test program lies deeper than a DOS path";
+  std::string base = exe.substr(exe.rfind('/') + 1);
+  base = base.substr(0, std::min(base.find('.'), std::size_t{8}));
+  std::string beside = exe.substr(0, exe.rfind('/') + 1) + base + ".cfg";
+  WriteFileBytes(beside, bytes);
+  char fake_name[] = "tenvo";
+  char* argv[] = {fake_name, nullptr};
+  SetArguments(1, argv);
+  LoadExtractorTable();
+  std::filesystem::remove(beside);
+
+  const std::string wrap_tail = R"x( "$0" "$1" "$(echo "$1"|tr A-Z a-z)"')x";
+  ExpectTable({{Family::kZip, "unzip -o -j -C -qq"},
+               {Family::kArj, R"x(sh -c 'arj e -y "$0." "$1" "$(echo "$1"|tr A-Z a-z)"')x"},
+               {Family::kLha, "sh -c 'lhasa ef" + wrap_tail},
+               {Family::kArc, "sh -c 'arc eo" + wrap_tail},
+               {Family::kRar, "sh -c 'unar -q -f -D -o ." + wrap_tail},
+               {Family::kZoo, "sh -c 'unar -q -f -D -o ." + wrap_tail},
+               {Family::kPak, "sh -c 'unar -q -f -D -o ." + wrap_tail}},
+              "shipped tenvo.cfg");
 }
 
 }  // namespace

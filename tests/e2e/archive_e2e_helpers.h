@@ -94,7 +94,9 @@ inline std::string Prefix(const std::string& name, std::size_t size) {
 inline std::string ProcessingLine(const std::string& host_path) {
   return "Processing: " + DosForm(host_path) + "\r\n";
 }
-inline std::string KindLine(const std::string& kind) { return "Assuming file is a: " + kind + "\r\n"; }
+inline std::string KindLine(const std::string& kind) {
+  return "Assuming file is a: " + kind + "\r\n";
+}
 inline std::string NoDescriptionLine(const std::string& host_path) {
   return "No description available for: " + DosForm(host_path) + ".\r\n";
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "listing/process_file.h"
+#include "run/dos_services.h"
 #include "run/io_error.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,6 +25,10 @@ struct Copied {
 // Copies the description file (already in the current directory) into a listing whose line
 // holds a prefix, as per-file processing leaves it.
 Copied Copy(const TempDir& dir, const std::string& name) {
+  // As per-file processing has them: bare names of the current directory, found whatever
+  // their case.
+  DeclareScratchName(kFileIdDiz);
+  DeclareScratchName(kDescSdi);
   const std::string prefix = "PREFIX.ZIP        123  03-14-95  ";
   TextFile listing;
   listing.Assign(Str79(DosForm(dir / "files.bbs")));
@@ -55,15 +61,19 @@ TEST(DescriptionCopierTest, Bodies) {
       {"leading, middle and trailing blank lines", "\r\n \r\nOne\r\n\t\r\n\r\nTwo\r\nThree\r\n\r\n",
        "One\r\n" + kIndent + "Two\r\n" + kIndent + "Three\r\n"},
       {"tabs and control characters stay, trailing blanks go",
-       "a\tb\x01" "c \t\0\r\n  second \0\t \r\n"s,
-       "a\tb\x01" "c\r\n" + kIndent + "  second\r\n"},
+       "a\tb\x01"
+       "c \t\0\r\n  second \0\t \r\n"s,
+       "a\tb\x01"
+       "c\r\n" +
+           kIndent + "  second\r\n"},
       {"bytes above 127 are copied as they are", "\xC4\xB3 box \xDB\r\n", "\xC4\xB3 box \xDB\r\n"},
       {"Ctrl-Z ends the description", "one\r\ntwo\x1Athree\r\nfour\r\n",
        "one\r\n" + kIndent + "two\r\n"},
       {"CR alone ends a line", "a\rb\r", "a\r\n" + kIndent + "b\r\n"},
       {"last line without line end", "only", "only\r\n"},
       {"LF alone is an ordinary character", "l1\nl2\nl3\n", "l1\nl2\nl3\n\r\n"},
-      {"LF-only text longer than a line", std::string(200, 'a') + "\n" + std::string(100, 'b') + "\n",
+      {"LF-only text longer than a line",
+       std::string(200, 'a') + "\n" + std::string(100, 'b') + "\n",
        std::string(200, 'a') + "\n" + std::string(54, 'b') + "\r\n"},
       {"first line cut at 255", std::string(300, 'a') + "\r\nnext\r\n",
        std::string(255, 'a') + "\r\n" + kIndent + "next\r\n"},

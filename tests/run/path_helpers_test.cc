@@ -24,6 +24,7 @@ TEST(PathHelpersTest, ExpandPathAbsolute) {
       {"c:\\x\\caf\xE9", "C:\\X\\CAF\xE9"},  // only a to z change
       {"d:\\x", "D:\\X"},
       {"d:x", "D:\\X"},  // invalid drive: no current directory to insert
+      {"\\:..\\x", "\\:\\X"},   // found by fuzzing: a "\\" drive is still no separator
   };
   for (const Case& c : cases) EXPECT_EQ(ExpandPath(c.path), c.full) << c.path;
 }

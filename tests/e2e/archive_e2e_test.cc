@@ -1,0 +1,485 @@
+// Archive descriptions end to end: the built program with the real Debian extractors (and,
+// where the exact command line matters, a script in the extractor's place), compared byte for
+// byte on the console and in the listing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/archive_e2e_helpers.h"
+
+namespace tenvo::testing {
+namespace {
+
+const std::string kDizBody = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
+const std::string kSdiBody = "Tenvo test archive, described by DESC.SDI\r\n";
+const std::string kLowerBody = "Stored in lower case.\r\n";
+
+std::string ShippedConfig() {
+  return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/archive/tenvo.cfg");
+}
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// The extractors that the shipped configuration names; the README's test command installs
+// their Debian packages.
+::testing::AssertionResult ExtractorsInstalled() {
+  for (const char* program : {"unzip", "arj", "lhasa", "arc", "unar"}) {
+    if (!OnPath(program)) {
+      return ::testing::AssertionFailure()
+             << program << " is not installed: the end-to-end tests run the real extractors "
+             << "(Debian packages unzip arj lhasa arc unar)";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Every family Debian extracts, with each kind of contents, through the configuration file
+// that the build puts beside the program.
+TEST(ArchiveE2eTest, RealExtractorsPullTheDescription) {
+  ASSERT_TRUE(ExtractorsInstalled());
+  struct Family {
+    const char* extension;
+    const char* kind;
+  };
+  struct Variant {
+    const char* name;
+    std::string body;  // empty: nothing extracted
+  };
+  const Family families[] = {{"zip", "ZIP"}, {"arj", "ARJ"}, {"lzh", "LHA"}, {"arc", "ARC"}};
+  const Variant variants[] = {{"diz", kDizBody},
+                              {"sdi", kSdiBody},
+                              {"both", kDizBody},
+                              {"none", ""},
+                              {"lower", kLowerBody}};
+  for (const Family& family : families) {
+    for (const Variant& variant : variants) {
+      Area area;
+      std::string fixture = std::string(variant.name) + "." + family.extension;
+      std::string name = fixture;
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      std::string path = area.AddFixture(fixture, name);
+      RunResult r = area.Run();
+      std::string report = ProcessingLine(path) + KindLine(family.kind);
+      std::string body = variant.body;
+      if (body.empty()) {
+        report += NoDescriptionLine(path);
+        body = "No description available.\r\n";
+      } else {
+        report += kAdding;
+      }
+      EXPECT_EQ(r.out, OneFileConsole(report)) << fixture << "\n" << r.err;
+      EXPECT_EQ(area.Listing(),
+                kListingHeader + Prefix(name, std::filesystem::file_size(path)) + body)
+          << fixture;
+      EXPECT_EQ(r.exit_code, 0) << fixture;
+      EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << fixture;
+    }
+  }
+}
+
+// Archives made by the DOS-era tools and later ones, none holding a description: every
+// extractor of the shipped configuration runs on them without asking anything and leaves
+// nothing behind in the working folder.
+TEST(ArchiveE2eTest, RealArchivesFromTheSharedCollection) {
+  ASSERT_TRUE(ExtractorsInstalled());
+  const std::string root = std::string(TENVO_SHARED_DIR) + "/archives/";
+  if (!std::filesystem::exists(root + "families.tsv")) {
+    GTEST_SKIP() << "the shared archive collection is not at " << root;
+  }
+  struct Sample {
+    const char* source;
+    const char* name;
+    const char* kind;
+  };
+  const Sample samples[] = {
+      {"patool/tests/data/t.arc", "T.ARC", "ARC"},
+      {"patool/tests/data/t.arj", "T.ARJ", "ARJ"},
+      {"patool/tests/data/t.lzh", "T.LZH", "LHA"},
+      {"patool/tests/data/t.rar", "T.RAR", "RAR"},
+      {"patool/tests/data/p.rar", "P.RAR", "RAR"},  // RAR 5, encrypted
+      {"patool/tests/data/t.zip", "T.ZIP", "ZIP"},
+      {"patool/tests/data/t.zoo", "T.ZOO", "ZOO"},
+      {"Defacto2-archive/testdata/ARC601.ARC", "ARC601.ARC", "ARC"},
+      {"Defacto2-archive/testdata/ARJ020B", "ARJ020B", "ARJ"},
+      {"Defacto2-archive/testdata/RAR250.RAR", "RAR250.RAR", "RAR"},
+      {"Defacto2-archive/testdata/HWIMPODE.ZIP", "HWIMPODE.ZIP", "ZIP"},
+      {"Defacto2-archive/testdata/LH5.LZH", "LH5.LZH", "LHA"},
+      {"lhasa/test/archives/lha213/lh5.lzh", "LHA213.LZH", "LHA"},
+      {"lhasa/test/archives/lha213/sfx.exe", "LHA213.EXE", "LHA"},
+  };
+  Area area;
+  std::string reports;
+  std::string entries;
+  for (const Sample& sample : samples) {
+    std::string path = area.Add(sample.name, ReadFileBytes(root + sample.source));
+    reports += ProcessingLine(path) + KindLine(sample.kind) + NoDescriptionLine(path) + Separator();
+    entries +=
+        Prefix(sample.name, std::filesystem::file_size(path)) + "No description available.\r\n";
+  }
+  RunResult r = area.Run();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // The files come in directory order: each report and entry is there once, nothing else.
+  EXPECT_EQ(r.out.size(), Banner().size() + reports.size() + 23);
+  for (const Sample& sample : samples) {
+    std::string path = area.files + "/" + sample.name;
+    std::string report =
+        ProcessingLine(path) + KindLine(sample.kind) + NoDescriptionLine(path) + Separator();
+    EXPECT_NE(r.out.find(report), std::string::npos) << sample.name << "\n" << r.out;
+    std::string entry =
+        Prefix(sample.name, std::filesystem::file_size(path)) + "No description available.\r\n";
+    EXPECT_NE(area.Listing().find(entry), std::string::npos) << sample.name;
+  }
+  EXPECT_EQ(area.Listing().size(), kListingHeader.size() + entries.size());
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+TEST(ArchiveE2eTest, BuildPutsTheShippedConfigBesideTheProgram) {
+  std::string beside = std::filesystem::path(TenvoBinary()).parent_path() / "tenvo.cfg";
+  EXPECT_EQ(ReadFileBytes(beside), ShippedConfig()) << beside;
+}
+
+// A hostile archive plants FILE_ID.DIZ as a link to a file outside the working folder: the
+// link is removed unread, its target is neither read nor changed, and DESC.SDI is used.
+TEST(ArchiveE2eTest, SymlinkedDescriptionIsNeverFollowed) {
+  ASSERT_TRUE(ExtractorsInstalled());
+  Area area;
+  std::string secret = area.dir.Write("secret.txt", "SECRET\r\n");
+  ASSERT_EQ(chmod(secret.c_str(), 0444), 0);
+  std::string path = area.AddFixture("link.zip", "LINK.ZIP");
+  RunResult r = area.Run();
+  EXPECT_EQ(r.out, OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + kAdding));
+  EXPECT_EQ(area.Listing(),
+            kListingHeader + Prefix("LINK.ZIP", std::filesystem::file_size(path)) + kSdiBody);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ReadFileBytes(secret), "SECRET\r\n");
+  struct stat st {};
+  ASSERT_EQ(stat(secret.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// The archive's path reaches the shell quoted: names that would run a command run nothing,
+// and the archive is still extracted.
+TEST(ArchiveE2eTest, HostileNamesRunNothingAndAreExtracted) {
+  ASSERT_TRUE(ExtractorsInstalled());
+  for (std::string name : {"x;touch pwned.zip", "$(id).zip", "a'b.zip", "`id`.zip"}) {
+    Area area;
+    std::string path = area.AddFixture("diz.zip", name);
+    RunResult r = area.Run();
+    std::string shown = name;
+    for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(r.out, OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + kAdding)) << name;
+    EXPECT_EQ(area.Listing(),
+              kListingHeader + Prefix(shown, std::filesystem::file_size(path)) + kDizBody)
+        << name;
+    EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << name;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(area.dir.path())) {
+      EXPECT_NE(entry.path().filename().string().rfind("pwned", 0), 0u) << entry.path();
+    }
+  }
+}
+
+// Without a configuration file every kind gets its built-in command. COMSPEC names a script
+// that records what the program hands it and runs nothing.
+TEST(ArchiveE2eTest, BuiltInCommandsReachTheInterpreter) {
+  struct Case {
+    std::string header;
+    const char* kind;
+    const char* command;
+  };
+  const Case cases[] = {
+      {"\x1A\x08TEST.TXT", "ARC", "pkxarc"},
+      {"\x60\xEA\x29\x00", "ARJ", "arj e -y"},
+      {"\x91\x33\x48\x46", "PAH", "pah e"},
+      {"\x22\x95-lh5-", "LHA", "lha e -n2-m+c+"},
+      {"\x1A\x0ATEST.TXT", "PAK", "pak e /wa"},
+      {"Rar!\x1A\x07", "RAR", "rar e"},
+      {"UC2\x1A", "UC2", "uc e -f"},
+      {"PK\x03\x04", "ZIP", "pkunzip -# -o"},
+      {"ZOO 2.10 Archive.\x1A", "ZOO", "zoo -extract"},
+      {"HA\x01\x00", "HA", "ha ety"},
+      {"HPAK", "HPACK", "hpack x -oa -r"},
+      {"\x1AHP%", "HYPER", "hyper -xo"},
+      {"HLSQZ1", "SQZ", "sqz e /o1"},
+  };
+  for (const Case& c : cases) {
+    Area area;
+    std::string log = area.dir / "interpreter.log";
+    std::string recorder = area.Script("recorder.sh", "printf '%s\\n' \"$@\" >> '" + log + "'\n");
+    std::string program = area.Program("tenvo", std::nullopt);
+    std::string path = area.Add("ARCHIVE.BIN", c.header + std::string(60, '\x01'));
+    RunResult r = area.Run(program, {{"COMSPEC", recorder}});
+    EXPECT_EQ(r.out,
+              OneFileConsole(ProcessingLine(path) + KindLine(c.kind) + NoDescriptionLine(path)))
+        << c.kind;
+    std::string line = std::string(c.command) + " '" + path + "' ";
+    EXPECT_EQ(ReadFileBytes(log), "-c\n" + line + "FILE_ID.DIZ\n-c\n" + line + "DESC.SDI\n")
+        << c.kind;
+    EXPECT_EQ(r.exit_code, 0);
+  }
+}
+
+// A configuration line points the ZIP family at a script that records its arguments and
+// writes DESC.SDI when asked for it; COMSPEC names a script that records its arguments and
+// hands them to the shell.
+TEST(ArchiveE2eTest, ExtractionLineAndTheSecondRun) {
+  Area area;
+  std::string calls = area.dir / "extractor.log";
+  std::string shell_log = area.dir / "interpreter.log";
+  std::string fake = area.Script(
+      "fake.sh", "printf '[%s]' \"$@\" >> '" + calls + "'; echo >> '" + calls +
+                     "'\n"
+                     "if [ \"$2\" = DESC.SDI ]; then printf 'From the fake extractor\\r\\n' > "
+                     "DESC.SDI; fi\n");
+  std::string shell = area.Script(
+      "shell.sh", "printf '%s\\n' \"$#\" \"$@\" >> '" + shell_log + "'\nexec /bin/sh \"$@\"\n");
+  std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
+  std::string path = area.AddFixture("none.zip", "PLAIN.ZIP");
+  RunResult r = area.Run(program, {{"COMSPEC", shell}});
+  EXPECT_EQ(r.out, OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + kAdding));
+  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("PLAIN.ZIP", std::filesystem::file_size(path)) +
+                                "From the fake extractor\r\n");
+  EXPECT_EQ(ReadFileBytes(calls), "[" + path + "][FILE_ID.DIZ]\n[" + path + "][DESC.SDI]\n");
+  std::string line = fake + " '" + path + "' ";
+  EXPECT_EQ(ReadFileBytes(shell_log),
+            "2\n-c\n" + line + "FILE_ID.DIZ\n2\n-c\n" + line + "DESC.SDI\n");
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// An extractor that brings FILE_ID.DIZ at the first run is not run a second time.
+TEST(ArchiveE2eTest, OneRunWhenFileIdDizComes) {
+  Area area;
+  std::string calls = area.dir / "extractor.log";
+  std::string fake =
+      area.Script("fake.sh", "printf '[%s]' \"$2\" >> '" + calls +
+                                 "'\nprintf 'Brought by the first run\\r\\n' > \"$2\"\n");
+  std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
+  std::string path = area.AddFixture("none.zip", "PLAIN.ZIP");
+  RunResult r = area.Run(program);
+  EXPECT_EQ(r.out, OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + kAdding));
+  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("PLAIN.ZIP", std::filesystem::file_size(path)) +
+                                "Brought by the first run\r\n");
+  EXPECT_EQ(ReadFileBytes(calls), "[FILE_ID.DIZ]");
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// Every quote in the archive's path takes four characters in the quoted line. A line that no
+// longer fits a text is not run at all: cut, it would lose the member's name, and an
+// extractor given the archive alone extracts everything.
+TEST(ArchiveE2eTest, LineTooLongForATextIsNotRun) {
+  Area area;
+  std::string calls = area.dir / "extractor.log";
+  std::string fake = area.Script("fake.sh", "printf '[%s]' \"$@\" >> '" + calls + "'\n");
+  std::string command = fake + " --pad";
+  while (command.size() < 74) command += "d";
+  std::string program = area.Program("tenvo", "unZIP=" + command + "\r\n");
+  std::size_t quotes = 79 - DosForm(area.files + "/").size() - 4;
+  std::size_t line_length = command.size() + 2 + (area.files.size() + 1 + 4 * quotes + 4) + 2 +
+                            std::string("FILE_ID.DIZ").size();
+  if (quotes < 10 || line_length <= 255) GTEST_SKIP() << "temporary folder too deep";
+  std::string path = area.AddFixture("diz.zip", std::string(quotes, '\'') + ".zip");
+
+  RunResult r = area.Run(program);
+  EXPECT_EQ(r.out,
+            OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path)));
+  EXPECT_FALSE(std::filesystem::exists(calls)) << ReadFileBytes(calls);
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+// What an extractor writes to its error output reaches the user; its standard output is
+// discarded; a failing extractor just leaves no description.
+TEST(ArchiveE2eTest, FailingExtractorsAndTheirErrorOutput) {
+  {
+    Area area;
+    std::string fake = area.Script(
+        "fails.sh", "echo \"fails: cannot read $2\" >&2\necho 'chatter on stdout'\nexit 3\n");
+    std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
+    std::string path = area.AddFixture("diz.zip", "DIZ.ZIP");
+    RunResult r = area.Run(program);
+    EXPECT_EQ(r.out,
+              OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path)));
+    EXPECT_EQ(r.err, "fails: cannot read FILE_ID.DIZ\nfails: cannot read DESC.SDI\n");
+    EXPECT_EQ(area.Listing(), kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(path)) +
+                                  "No description available.\r\n");
+    EXPECT_EQ(r.exit_code, 0);
+  }
+  {
+    ASSERT_TRUE(ExtractorsInstalled());
+    Area area;  // a damaged archive for the real unzip
+    std::string path = area.Add("BROKEN.ZIP", "PK\x03\x04" + std::string(200, '\x7F'));
+    RunResult r = area.Run();
+    EXPECT_EQ(r.out,
+              OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path)));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+  }
+}
+
+// No extractor to be found, or no interpreter: no description, and the run goes on.
+TEST(ArchiveE2eTest, MissingExtractorOrInterpreter) {
+  Area area;
+  std::string path = area.AddFixture("diz.zip", "DIZ.ZIP");
+  std::string empty = area.dir.MakeDir("empty");
+  std::string expected =
+      OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path));
+
+  RunResult no_path = area.Run("", {{"PATH", empty}});
+  EXPECT_EQ(no_path.out, expected);
+  EXPECT_NE(no_path.err.find("not found"), std::string::npos) << no_path.err;
+  EXPECT_EQ(no_path.exit_code, 0);
+
+  std::filesystem::remove(area.work + "/files.bbs");
+  RunResult no_shell = area.Run("", {{"COMSPEC", area.dir / "no-such-shell"}});
+  EXPECT_EQ(no_shell.out, expected);
+  EXPECT_EQ(no_shell.err, "");
+  EXPECT_EQ(no_shell.exit_code, 0);
+  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(path)) +
+                                "No description available.\r\n");
+}
+
+// An emptied entry: ZIP archives are neither announced nor extracted. The configuration
+// follows the program's own base name, whatever its extension.
+TEST(ArchiveE2eTest, ConfigFileOfTheProgramsOwnName) {
+  Area area;
+  std::string path = area.AddFixture("diz.zip", "DIZ.ZIP");
+  std::string lister = area.Program("lister.bin", "unZIP=          \r\n");
+  std::string tenvo = area.Program("tenvo", ShippedConfig());
+
+  RunResult emptied = area.Run(lister);
+  EXPECT_EQ(emptied.out, OneFileConsole(ProcessingLine(path) + NoDescriptionLine(path)));
+  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(path)) +
+                                "No description available.\r\n");
+
+  ASSERT_TRUE(ExtractorsInstalled());
+  std::filesystem::remove(area.work + "/files.bbs");
+  RunResult shipped = area.Run(tenvo);
+  EXPECT_EQ(shipped.out, OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + kAdding));
+}
+
+// A configuration file that is there but cannot be read stops the run with code 7 before any
+// file is looked at; the existing listing stays as it was.
+TEST(ArchiveE2eTest, UnreadableConfigFileEndsTheRunWith7) {
+  std::vector<std::string> ways = {"read fails"};
+  if (geteuid() != 0) ways.push_back("no read permission");
+  for (const std::string& way : ways) {
+    Area area;
+    std::string calls = area.dir / "extractor.log";
+    area.AddFixture("diz.zip", "DIZ.ZIP");
+    std::string program = area.Program("tenvo", std::nullopt);
+    std::string config = area.dir / "bin/tenvo.cfg";
+    if (way == "read fails") {
+      // Reading this process's memory at address 0 fails after a successful open.
+      std::filesystem::create_symlink("/proc/self/mem", config);
+    } else {
+      WriteFileBytes(config, "unZIP=unzip -o -j -C -qq\r\n");
+      chmod(config.c_str(), 0);
+    }
+    WriteFileBytes(area.work + "/files.bbs", "OLD LISTING\r\n");
+    RunResult r = area.Run(program);
+    EXPECT_EQ(r.out, Banner() + ErrorReport(7)) << way;
+    EXPECT_EQ(r.exit_code, 7) << way;
+    EXPECT_EQ(area.Listing(), "OLD LISTING\r\n") << way;
+    EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << way;
+  }
+}
+
+// Runs the program in a process group of its own, as a terminal's foreground job, so that a
+// Ctrl-C reaches it and the extractor it waits for alike.
+struct Job {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+Job StartJob(const std::string& program, const std::vector<std::string>& args,
+             const std::string& cwd) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 2);
+    dup2(pipe_fds[1], 1);
+    close(pipe_fds[0]);
+    signal(SIGINT, SIG_DFL);
+    std::vector<std::string> store = {program};
+    store.insert(store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : store) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  setpgid(pid, pid);
+  close(pipe_fds[1]);
+  return {pid, pipe_fds[0]};
+}
+
+// Reads the job's output to its end and waits for it; a job that outlives the deadline is
+// killed.
+std::pair<std::string, int> FinishJob(const Job& job) {
+  std::string out;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    struct pollfd fd = {job.out, POLLIN, 0};
+    if (poll(&fd, 1, 200) <= 0) continue;
+    char buffer[4096];
+    ssize_t got = read(job.out, buffer, sizeof buffer);
+    if (got <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(got));
+  }
+  kill(-job.pid, SIGKILL);
+  close(job.out);
+  int status = 0;
+  waitpid(job.pid, &status, 0);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+TEST(ArchiveE2eTest, CtrlCWhileTheExtractorRuns) {
+  Area area;
+  std::string started = area.dir / "started";
+  std::string slow = area.Script("slow.sh", ": > '" + started + "'\nexec sleep 30\n");
+  std::string program = area.Program("tenvo", "unZIP=" + slow + "\r\n");
+  std::string path = area.AddFixture("diz.zip", "DIZ.ZIP");
+
+  Job job = StartJob(program, {area.files, "files.bbs"}, area.work);
+  ASSERT_GT(job.pid, 0);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(std::filesystem::exists(started)) << "the extractor never started";
+  kill(-job.pid, SIGINT);
+  auto [out, exit_code] = FinishJob(job);
+
+  EXPECT_EQ(out, Banner() + ProcessingLine(path) + KindLine("ZIP") + UsageBlock());
+  EXPECT_EQ(exit_code, 255);
+  // The text written before the break is kept, the open entry line included.
+  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(path)));
+}
+
+}  // namespace
+}  // namespace tenvo::testing
