@@ -14,6 +14,9 @@ namespace tenvo::testing {
 namespace {
 
 TEST(StopsE2eTest, FatalFaultsReportTheirCodeAndKeepTheListing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "under the sanitizers they, not the program, report faults";
+#endif
   struct Case {
     const char* kind;
     int code;
