@@ -20,6 +20,10 @@ for binary in build-fuzz/tests/fuzz/fuzz_*; do
   case $target in
     fuzz_images) [ -d "$shared/images" ] && seeds+=("$shared/images") ;;
     fuzz_identification) [ -d "$shared/archives" ] && seeds+=("$shared/archives") ;;
+    fuzz_config)
+      mkdir -p "$root/build-fuzz/seeds/$target"
+      cp "$root/archive/tenvo.cfg" "$root/build-fuzz/seeds/$target/"
+      seeds+=("$root/build-fuzz/seeds/$target") ;;
   esac
   echo "fuzzing $target for ${seconds}s"
   "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
