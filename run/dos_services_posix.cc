@@ -30,6 +30,7 @@ namespace {
 
 int dos_error_code = 0;
 volatile sig_atomic_t break_requested = 0;
+volatile sig_atomic_t running_child = 0;  // the child's process id while it runs
 bool child_running = false;
 void (*break_handler)() = nullptr;
 std::vector<std::string> arguments;
@@ -157,7 +158,12 @@ void SearchNext(FileEntry& entry) {
   SetDosError(kDosNoMoreFiles);
 }
 
-void OnBreakSignal(int) { break_requested = 1; }
+void OnBreakSignal(int signal_number) {
+  break_requested = 1;
+  // Ctrl-C reaches a child from the terminal by itself; a SIGTERM sent to the program alone
+  // (a service stop, kill) is passed on, or the program would wait for the child for ever.
+  if (signal_number == SIGTERM && running_child > 0) kill(running_child, SIGTERM);
+}
 
 std::string ReadOwnExecutable() {
   char buf[PATH_MAX];
@@ -429,9 +435,12 @@ void RunProgram(const Str255& interpreter, const Str255& line) {
   }
   // A break while the child runs reaches the child too; the program ends once it has ended.
   child_running = true;
+  running_child = pid;
+  if (break_requested) kill(pid, SIGTERM);  // the break came while the child was starting
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  running_child = 0;
   child_running = false;
   SetDosError(0);
   PollBreak();

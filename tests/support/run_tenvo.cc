@@ -18,6 +18,8 @@ std::string TenvoBinary() { return TENVO_BINARY; }
 RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& options) {
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  int in_pipe[2] = {-1, -1};
+  if (options.stdin_silent_pipe && pipe(in_pipe) != 0) throw std::runtime_error("pipe failed");
   if (options.close_stdout_early) {
     close(out_pipe[0]);
     out_pipe[0] = -1;
@@ -38,7 +40,10 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
         unsetenv(name.c_str());
       }
     }
-    if (options.stdin_from_null) {
+    if (options.stdin_silent_pipe) {
+      dup2(in_pipe[0], 0);
+      close(in_pipe[1]);
+    } else if (options.stdin_from_null) {
       int null_fd = open("/dev/null", O_RDONLY);
       dup2(null_fd, 0);
     }
@@ -53,15 +58,19 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
+  if (in_pipe[0] >= 0) close(in_pipe[0]);
 
   RunResult result;
   auto start = std::chrono::steady_clock::now();
   auto deadline = start + std::chrono::seconds(120);
   bool signalled = options.signal_after_ms < 0;
   int open_count = (out_pipe[0] >= 0 ? 1 : 0) + 1;
+  int status = 0;
+  bool exited = false;
+  auto exited_at = start;
   while (open_count > 0) {
     struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-    int wait_ms = 1000;
+    int wait_ms = 100;
     if (!signalled) {
       auto due = start + std::chrono::milliseconds(options.signal_after_ms);
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -70,12 +79,13 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
       if (left <= 0) {
         kill(pid, options.signal_number);
         signalled = true;
-      } else {
+      } else if (left < wait_ms) {
         wait_ms = static_cast<int>(left);
       }
     }
     int n = poll(fds, 2, wait_ms);
-    if (std::chrono::steady_clock::now() > deadline) {
+    auto now = std::chrono::steady_clock::now();
+    if (now > deadline) {
       kill(pid, SIGKILL);
       break;
     }
@@ -92,12 +102,21 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
         --open_count;
       }
     }
+    // A grandchild that outlives the program (an extractor left waiting) may keep the pipes
+    // open; what counts is the program's own output, so stop soon after it has ended.
+    if (!exited && waitpid(pid, &status, WNOHANG) == pid) {
+      exited = true;
+      exited_at = now;
+    }
+    if (exited && n == 0 && now - exited_at > std::chrono::milliseconds(200)) break;
   }
   if (out_pipe[0] >= 0) close(out_pipe[0]);
   if (err_pipe[0] >= 0) close(err_pipe[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (!exited) {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
   }
+  if (in_pipe[1] >= 0) close(in_pipe[1]);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

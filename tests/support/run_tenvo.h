@@ -16,6 +16,7 @@ struct RunOptions {
   std::string program;                                 // empty: the built tenvo
   bool close_stdout_early = false;                     // stdout is a pipe whose reader left
   bool stdin_from_null = true;
+  bool stdin_silent_pipe = false;  // stdin is a pipe that stays open and never delivers
   int signal_after_ms = -1;      // send signal_number to the child this long after its start
   int signal_number = 15;
 };

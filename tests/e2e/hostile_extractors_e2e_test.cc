@@ -1,0 +1,94 @@
+// Extractors and archives that misbehave: files that vanish or change between the search and
+// the probes, an extractor that waits for input, one that floods the current directory.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/archive_e2e_helpers.h"
+
+namespace tenvo::testing {
+namespace {
+
+// The archive's report when nothing could be extracted and no probe could open it.
+std::string VanishedReport(const std::string& path) {
+  return ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path);
+}
+
+TEST(HostileExtractorsE2eTest, FileThatVanishesOrChangesAfterTheSearch) {
+  // The extractor removes the archive, or puts a folder in its place: the probes that follow
+  // find nothing to open and the entry gets the no-description body.
+  for (const char* action : {"rm -f \"$1\"", "rm -f \"$1\" && mkdir \"$1\""}) {
+    Area area;
+    std::string fake = area.Script("fake.sh", std::string(action) + "\n");
+    std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
+    std::string path = area.AddFixture("none.zip", "GOING.ZIP");
+    std::uintmax_t size = std::filesystem::file_size(path);
+    RunResult r = area.Run(program);
+    EXPECT_EQ(r.exit_code, 0) << action;
+    EXPECT_EQ(r.out, OneFileConsole(VanishedReport(path))) << action;
+    EXPECT_EQ(area.Listing(), kListingHeader + Prefix("GOING.ZIP", size) +
+                                  "No description available.\r\n");
+  }
+}
+
+TEST(HostileExtractorsE2eTest, ExtractorWaitingForInput) {
+  // The extractor shares the program's standard input, as an interactive one must. From
+  // /dev/null (a cron job, a script) its question gets an end of file at once and the run
+  // goes on.
+  Area area;
+  std::string fake = area.Script("ask.sh", "printf 'Overwrite? ' >&2\nread answer\n");
+  std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
+  std::string path = area.AddFixture("none.zip", "ASKS.ZIP");
+  RunResult r = area.Run(program);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, OneFileConsole(ProcessingLine(path) + KindLine("ZIP") +
+                                  NoDescriptionLine(path)));
+  EXPECT_EQ(r.err, "Overwrite? Overwrite? ");
+
+  // From a terminal or a pipe that stays silent it waits, as the sysop would see it do; Ctrl-C
+  // at the terminal reaches both. A SIGTERM sent to the program alone is passed on to the
+  // interpreter it started, so the run still ends, with 255 and the text written so far (an
+  // extractor that the interpreter started in turn is left to its own input).
+  RunResult stopped = RunTenvo({area.files, "files.bbs"}, {.cwd = area.work,
+                                                           .program = program,
+                                                           .stdin_silent_pipe = true,
+                                                           .signal_after_ms = 300,
+                                                           .signal_number = SIGTERM});
+  EXPECT_EQ(stopped.exit_code, 255);
+  EXPECT_TRUE(stopped.out.ends_with(UsageBlock()));
+  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("ASKS.ZIP", std::filesystem::file_size(path)) +
+                                "No description available.\r\n" +
+                                Prefix("ASKS.ZIP", std::filesystem::file_size(path)));
+}
+
+TEST(HostileExtractorsE2eTest, ExtractorThatFloodsTheCurrentDirectory) {
+  // Whatever else an extractor leaves in the current directory stays there; only the
+  // description files are the program's to delete, and every file still gets its own.
+  Area area;
+  std::string fake = area.Script(
+      "flood.sh",
+      "i=0; while [ $i -lt 300 ]; do : > junk$i.txt; i=$((i+1)); done\n"
+      "printf 'Description of %s\\r\\n' \"$(basename \"$1\")\" > FILE_ID.DIZ\n"
+      "printf 'Second choice\\r\\n' > DESC.SDI\n");
+  std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
+  std::string a = area.AddFixture("none.zip", "A.ZIP");
+  std::string b = area.AddFixture("none.zip", "B.ZIP");
+  RunResult r = area.Run(program);
+  EXPECT_EQ(r.exit_code, 0);
+  std::string listing = area.Listing();
+  EXPECT_NE(listing.find("Description of A.ZIP\r\n"), std::string::npos);
+  EXPECT_NE(listing.find("Description of B.ZIP\r\n"), std::string::npos);
+  EXPECT_EQ(listing.find("Second choice"), std::string::npos);
+  std::vector<std::string> left = area.Leftovers();
+  EXPECT_EQ(left.size(), 301u);  // the junk, and the DESC.SDI of the last archive
+  EXPECT_NE(std::find(left.begin(), left.end(), "DESC.SDI"), left.end());
+  EXPECT_EQ(std::find(left.begin(), left.end(), "FILE_ID.DIZ"), left.end());
+}
+
+}  // namespace
+}  // namespace tenvo::testing
