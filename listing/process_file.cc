@@ -38,6 +38,8 @@ void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& ent
   console.WriteLn("Processing: " + full_name);
   WriteEntryPrefix(listing, entry);
 
+  // Identification and the image probes all read the same few first bytes of the file.
+  HoldExaminedFiles(true);
   Str255 command = CommandForFile(full_name);
   bool extracted = false;
   if (!command.Empty()) {
@@ -58,6 +60,7 @@ void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& ent
       listing.WriteLn("No description available.");
     }
   }
+  HoldExaminedFiles(false);
   WriteSeparatorLine();
 }
 

@@ -109,6 +109,13 @@ Str255 ArgumentText(int n);
 // changed: a link is removed and the name counts as absent.
 void DeclareScratchName(std::string_view name);
 
+// While held, a file opened for reading only stays open after it is closed, and opening it
+// again is served from that same open file and its first bytes, without asking the host
+// again; anything that may change files (a search step, a child program, creating, erasing,
+// writing) lets it go. The program holds it while it examines one found file, so that
+// identifying it and probing it for five image formats costs one open and one read.
+void HoldExaminedFiles(bool hold);
+
 // Handle-based file input and output. Each returns 0 or a DOS error code. Names are DOS
 // paths, cut at 79 characters.
 enum class OpenAccess { kRead, kWrite, kReadWrite };

@@ -273,12 +273,19 @@ void FindNextEntry(FileEntry& entry) {
 std::uint8_t GetAttributes(const Str79& name) {
   PollBreak();
   std::string host;
-  int code = ResolveName(name, host);
-  if (code != 0) {
-    SetDosError(code);
-    return 0;
-  }
   struct stat st;
+  if (IsScratchName(name.View())) {
+    if (!host::FindInCurrentDirectory(name.View(), host)) {
+      SetDosError(kDosFileNotFound);
+      return 0;
+    }
+  } else {
+    int code = ResolveName(name, host);
+    if (code != 0) {
+      SetDosError(code);
+      return 0;
+    }
+  }
   if (IsScratchName(name.View())) {
     // A scratch file of the current directory that is a link or anything but a regular file
     // could make the program read or change a file elsewhere: the link goes, the name is

@@ -1,8 +1,8 @@
 // Handle-based file input and output over POSIX descriptors.
 //
-// Files opened for reading only are served through one remembered examined file: the host
-// file stays open, and its first 4 KiB are read once, while the same file is opened again and
-// again by archive identification and the image probes. Handles of such opens are small
+// Files opened for reading only are served through one remembered examined file: while the
+// program holds it, the host file stays open and its first 4 KiB are read once, however often
+// archive identification and the image probes open it again. Handles of such opens are
 // numbers of their own with their own positions; other handles are host descriptors.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,7 +27,7 @@ constexpr std::size_t kHeadSize = 4096;
 struct ExaminedFile {
   std::string host;
   int fd = -1;
-  struct stat identity = {};  // what the name led to when it was opened
+  std::int64_t size_at_open = 0;
   char head[kHeadSize];
   std::size_t head_length = 0;
   bool head_loaded = false;
@@ -41,6 +41,7 @@ struct Reader {
 
 ExaminedFile examined;
 Reader readers[kReaderSlots];
+bool holding = false;
 
 Reader* ReaderOf(int handle) {
   if (handle < kReaderBase || handle >= kReaderBase + kReaderSlots) return nullptr;
@@ -70,7 +71,13 @@ int PreadAll(int fd, char* out, std::size_t count, std::int64_t position,
 int ReadExamined(Reader& reader, char* out, std::size_t count, std::size_t& delivered) {
   delivered = 0;
   if (!examined.head_loaded) {
-    int code = PreadAll(examined.fd, examined.head, kHeadSize, 0, examined.head_length);
+    // The size seen at the open saves asking for the end of a short file a second time. A
+    // size of 0 is asked all the same: some files (under /proc) say 0 and still have bytes.
+    std::int64_t size = examined.size_at_open;
+    std::size_t want = size > 0 && size < static_cast<std::int64_t>(kHeadSize)
+                           ? static_cast<std::size_t>(size)
+                           : kHeadSize;
+    int code = PreadAll(examined.fd, examined.head, want, 0, examined.head_length);
     if (code != 0) return code;
     examined.head_loaded = true;
   }
@@ -99,7 +106,8 @@ int ReadExamined(Reader& reader, char* out, std::size_t count, std::size_t& deli
 // Opens a host file and checks that it is what the access asks for: never a directory, a
 // regular file to examine (a FIFO or device would block or never end), and nothing marked
 // read-only for writing, whoever runs the program.
-int OpenChecked(const std::string& host, int flags, bool examine, int& fd) {
+int OpenChecked(const std::string& host, int flags, bool examine, int& fd,
+                std::int64_t* size = nullptr) {
   fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return DosCodeOf(errno, host);
   struct stat st;
@@ -110,6 +118,7 @@ int OpenChecked(const std::string& host, int flags, bool examine, int& fd) {
     fd = -1;
     return kDosAccessDenied;
   }
+  if (size != nullptr) *size = st.st_size;
   // Only a device or FIFO opened for writing cares; regular files ignore the flag.
   if (!S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return 0;
@@ -124,6 +133,11 @@ void ForgetExaminedFile() {
   examined.host.clear();
   examined.head_loaded = false;
   examined.head_length = 0;
+}
+
+void HoldExaminedFiles(bool hold) {
+  holding = hold;
+  if (!hold) ForgetExaminedFile();
 }
 
 int DosCreate(const Str79& name, int& handle) {
@@ -157,17 +171,6 @@ int DosOpen(const Str79& name, OpenAccess access, int& handle) {
     if (code == 0) handle = fd;
     return code;
   }
-  // The remembered file serves only while its name still leads to the very same, unchanged
-  // file; anything else is opened afresh.
-  if (examined.fd >= 0 && examined.host == host && examined.open_readers == 0) {
-    struct stat now;
-    if (stat(host.c_str(), &now) != 0 || now.st_dev != examined.identity.st_dev ||
-        now.st_ino != examined.identity.st_ino || now.st_size != examined.identity.st_size ||
-        now.st_mtim.tv_sec != examined.identity.st_mtim.tv_sec ||
-        now.st_mtim.tv_nsec != examined.identity.st_mtim.tv_nsec) {
-      ForgetExaminedFile();
-    }
-  }
   if (examined.fd < 0 || examined.host != host) {
     if (examined.open_readers > 0) {
       // Another examined file is still open: this one gets a plain descriptor.
@@ -178,11 +181,10 @@ int DosOpen(const Str79& name, OpenAccess access, int& handle) {
     }
     ForgetExaminedFile();
     int fd = -1;
-    code = OpenChecked(host, flags | O_RDONLY, true, fd);
+    code = OpenChecked(host, flags | O_RDONLY, true, fd, &examined.size_at_open);
     if (code != 0) return code;
     examined.fd = fd;
     examined.host = host;
-    fstat(fd, &examined.identity);
   }
   for (int slot = 0; slot < kReaderSlots; ++slot) {
     if (!readers[slot].used) {
@@ -201,6 +203,7 @@ int DosClose(int handle) {
     if (reader == nullptr) return kDosInvalidHandle;
     reader->used = false;
     --examined.open_readers;
+    if (!holding) ForgetExaminedFile();
     return 0;
   }
   if (handle < 0) return kDosInvalidHandle;

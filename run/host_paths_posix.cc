@@ -133,14 +133,23 @@ DirectoryTable& Table() {
 }
 
 // The host spelling of one component inside a host directory.
+std::string MatchInTable(const std::vector<std::string>& names, std::string_view component);
+
 std::string FindInTable(const std::vector<std::string>& names, std::string_view component) {
+  std::string found = MatchInTable(names, component);
+  return found.empty() ? AsciiLower(component) : found;
+}
+
+// The entry of the table that equals the component without regard to case, exact case first;
+// empty when there is none.
+std::string MatchInTable(const std::vector<std::string>& names, std::string_view component) {
   auto it = std::lower_bound(names.begin(), names.end(), component, FoldedLess);
   std::string found;
   for (; it != names.end() && FoldedEqual(*it, component); ++it) {
     if (*it == component) return *it;
     if (found.empty()) found = *it;
   }
-  return found.empty() ? AsciiLower(component) : found;
+  return found;
 }
 
 std::string LookupComponent(const std::string& dir, std::string_view component) {
@@ -260,6 +269,25 @@ int ToHostPath(std::string_view dos_path, std::string& host_path) {
     host_path = Join(dir, LookupComponent(dir, tail));
   }
   return 0;
+}
+
+bool FindInCurrentDirectory(std::string_view dos_name, std::string& host_name) {
+  const std::string dir = ".";
+  if (const auto* names = Table().IfValidFor(dir)) {
+    host_name = MatchInTable(*names, dos_name);
+    return !host_name.empty();
+  }
+  if (EntryExists(std::string(dos_name))) {
+    host_name = dos_name;
+    return true;
+  }
+  std::string lower = AsciiLower(dos_name);
+  if (lower != dos_name && EntryExists(lower)) {
+    host_name = lower;
+    return true;
+  }
+  host_name = MatchInTable(Table().NamesOf(dir), dos_name);
+  return !host_name.empty();
 }
 
 std::vector<std::string> CaseVariants(const std::string& host_dir, std::string_view dos_name) {
