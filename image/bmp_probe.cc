@@ -4,6 +4,7 @@
 
 #include "image/byte_order.h"
 #include "image/colour_text.h"
+#include "image/file_start.h"
 #include "image/image_probes.h"
 #include "image/image_summary.h"
 #include "run/byte_file.h"
@@ -15,31 +16,11 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 54;  // file header 14, information header 40
 
-// The colour word of the bits per pixel; empty for a depth that is not taken as a bitmap.
-Str4 DepthWord(std::uint16_t bits_per_pixel) {
-  switch (bits_per_pixel) {
-    case 1:
-      return "2";
-    case 4:
-      return "16";
-    case 8:
-      return "256";
-    case 24:
-      return "16m";
-    default:
-      return Str4();
-  }
-}
-
 }  // namespace
 
 bool ProbeBmp(const Str79& path) {
-  ByteFile file;
-  file.Open(path);
   std::array<std::uint8_t, kHeaderSize> header{};
-  std::size_t count = file.Read(header.data(), header.size());
-  file.Close();
-  if (IoResult() != 0 || count != kHeaderSize) return false;
+  if (!ReadFileStart(path, header)) return false;
   if (header[0] != 'B' || header[1] != 'M') return false;
 
   // With both reserved fields clear the planes field is not looked at.

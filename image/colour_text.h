@@ -11,6 +11,23 @@
 
 namespace tenvo {
 
+// The colour word of a bit depth that bitmaps and PNG images share (1, 4, 8 and 24 bits);
+// empty for any other depth.
+inline Str4 DepthWord(unsigned bits) {
+  switch (bits) {
+    case 1:
+      return "2";
+    case 4:
+      return "16";
+    case 8:
+      return "256";
+    case 24:
+      return "16m";
+    default:
+      return Str4();
+  }
+}
+
 // The word padded left to 5 (never cut), then the tail: " ]", "g]" or "c]".
 inline Str255 ColourText(const Str255& word, std::string_view tail) {
   Str255 text = PadLeft(word, 5);

@@ -4,6 +4,7 @@
 
 #include "image/byte_order.h"
 #include "image/colour_text.h"
+#include "image/file_start.h"
 #include "image/image_probes.h"
 #include "image/image_summary.h"
 #include "run/byte_file.h"
@@ -36,12 +37,8 @@ std::uint16_t ColourCount(std::uint8_t bits_per_pixel, std::uint8_t planes) {
 }  // namespace
 
 bool ProbePcx(const Str79& path) {
-  ByteFile file;
-  file.Open(path);
   std::array<std::uint8_t, kHeaderSize> header{};
-  std::size_t count = file.Read(header.data(), header.size());
-  file.Close();
-  if (IoResult() != 0 || count != kHeaderSize) return false;
+  if (!ReadFileStart(path, header)) return false;
   if (header[0] != kManufacturer || !IsKnownVersion(header[1])) return false;
 
   ImageSummary& summary = CurrentImageSummary();

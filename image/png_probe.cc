@@ -18,21 +18,6 @@ constexpr std::size_t kSearchSize = 1000;  // bytes after the signature searched
 constexpr std::size_t kIhdrSize = 13;
 constexpr std::array<std::uint8_t, 4> kIhdr = {0x49, 0x48, 0x44, 0x52};
 
-Str255 DepthWord(std::uint8_t bit_depth) {
-  switch (bit_depth) {
-    case 1:
-      return "2";
-    case 4:
-      return "16";
-    case 8:
-      return "256";
-    case 24:
-      return "16m";
-    default:
-      return "???";
-  }
-}
-
 // Reads the IHDR data at the file's position and fills the summary only when all of it came.
 void ReadPngHeader(ByteFile& file) {
   std::array<std::uint8_t, kIhdrSize> data{};
@@ -43,7 +28,9 @@ void ReadPngHeader(ByteFile& file) {
   summary.width = AsSigned32(BigEndian32<0>(data));
   summary.height = AsSigned32(BigEndian32<4>(data));
   std::uint8_t colour_type = data[9];
-  summary.colour_text = ColourText(DepthWord(data[8]), colour_type <= 1 ? "g]" : "c]");
+  Str4 depth = DepthWord(data[8]);
+  summary.colour_text =
+      ColourText(depth.Empty() ? Str4("???") : depth, colour_type <= 1 ? "g]" : "c]");
 }
 
 // Position of the first IHDR in the n bytes read, or -1. The positions tested run from 0 to

@@ -43,8 +43,8 @@ void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& ent
   Str255 command = CommandForFile(full_name);
   bool extracted = false;
   if (!command.Empty()) {
-    extracted = RunExtractor(full_name, kFileIdDiz, command) ||
-                RunExtractor(full_name, kDescSdi, command);
+    extracted =
+        RunExtractor(full_name, kFileIdDiz, command) || RunExtractor(full_name, kDescSdi, command);
   }
   if (extracted) {
     CopyDescription(listing, FileExists(kFileIdDiz) ? kFileIdDiz : kDescSdi);

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "run/dos_services.h"
 #include "run/dos_internal.h"
+#include "run/dos_services.h"
 #include "run/host_paths.h"
 #include "run/io_error.h"
 
@@ -37,9 +37,9 @@ std::vector<std::string> arguments;
 std::vector<std::string> scratch_names;
 bool sigpipe_was_default = true;
 
-
-
-void SetDosError(int code) { dos_error_code = code; }
+void SetDosError(int code) {
+  dos_error_code = code;
+}
 
 bool ParentExists(const std::string& host_path) {
   std::size_t slash = host_path.rfind('/');
@@ -49,11 +49,9 @@ bool ParentExists(const std::string& host_path) {
   return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-
-
-bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string::npos; }
-
-
+bool HasWildcard(std::string_view text) {
+  return text.find_first_of("*?") != std::string::npos;
+}
 
 std::uint8_t AttributesOf(std::string_view host_name, const struct stat& st) {
   std::uint8_t attributes = 0;
@@ -224,7 +222,9 @@ int ResolveName(const Str79& name, std::string& host) {
   return host::ToHostPath(name.View(), host);
 }
 
-int DosErrorCode() { return dos_error_code; }
+int DosErrorCode() {
+  return dos_error_code;
+}
 
 void FindFirstEntry(const Str79& pattern, std::uint8_t mask, FileEntry& entry) {
   PollBreak();
@@ -235,8 +235,8 @@ void FindFirstEntry(const Str79& pattern, std::uint8_t mask, FileEntry& entry) {
   }
   std::string_view text = pattern.View();
   std::size_t sep = text.find_last_of("\\:");
-  std::string_view dos_dir = sep == std::string_view::npos ? std::string_view()
-                                                           : text.substr(0, sep + 1);
+  std::string_view dos_dir =
+      sep == std::string_view::npos ? std::string_view() : text.substr(0, sep + 1);
   std::string_view last = sep == std::string_view::npos ? text : text.substr(sep + 1);
   std::string host_dir = ".";
   if (!dos_dir.empty()) {
@@ -368,7 +368,9 @@ void EraseFile(const Str79& name) {
   host::NoteRemoved(host);
 }
 
-int CurrentDrive() { return 2; }
+int CurrentDrive() {
+  return 2;
+}
 
 bool GetCurrentDirectory(int drive, Str255& directory) {
   if (drive != 0 && drive != 3) return false;
@@ -474,7 +476,9 @@ void SetArguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) arguments.push_back(host::ToDosForm(argv[i]));
 }
 
-int ArgumentCount() { return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1; }
+int ArgumentCount() {
+  return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1;
+}
 
 Str255 ArgumentText(int n) {
   if (n < 0 || n >= static_cast<int>(arguments.size())) return Str255();
@@ -515,7 +519,9 @@ bool ConsoleIsUtf8Terminal() {
   return utf8;
 }
 
-void SetBreakHandler(void (*handler)()) { break_handler = handler; }
+void SetBreakHandler(void (*handler)()) {
+  break_handler = handler;
+}
 
 void InstallBreakSignals() {
   struct sigaction sa;
@@ -542,6 +548,8 @@ void PollBreak() {
   }
 }
 
-void DosTerminate(int code) { _exit(code & 0xFF); }
+void DosTerminate(int code) {
+  _exit(code & 0xFF);
+}
 
 }  // namespace tenvo

@@ -20,8 +20,7 @@ void ExitHandler(int exit_code, std::optional<FaultLocation> fault) {
   if (fault) {
     console.WriteLn(
         "An unanticipated error occurred, please contact Orlan with the following data:");
-    console.WriteLn("Address = " + DecimalText(fault->segment) + ":" +
-                    DecimalText(fault->offset));
+    console.WriteLn("Address = " + DecimalText(fault->segment) + ":" + DecimalText(fault->offset));
     console.WriteLn("Code    = " + DecimalText(exit_code));
     return;
   }

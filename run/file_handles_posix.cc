@@ -49,14 +49,18 @@ Reader* ReaderOf(int handle) {
   return r->used ? r : nullptr;
 }
 
-bool IsReaderHandle(int handle) { return handle >= kReaderBase; }
+bool IsReaderHandle(int handle) {
+  return handle >= kReaderBase;
+}
 
-int PreadAll(int fd, char* out, std::size_t count, std::int64_t position,
-             std::size_t& delivered) {
+// Reads until count bytes came or the file ended; from the position given, or from the
+// descriptor's own position when it is negative.
+int ReadAll(int fd, char* out, std::size_t count, std::int64_t position, std::size_t& delivered) {
   delivered = 0;
   while (delivered < count) {
-    ssize_t n = pread(fd, out + delivered, count - delivered,
-                      static_cast<off_t>(position) + static_cast<off_t>(delivered));
+    ssize_t n = position < 0 ? read(fd, out + delivered, count - delivered)
+                             : pread(fd, out + delivered, count - delivered,
+                                     static_cast<off_t>(position) + static_cast<off_t>(delivered));
     if (n < 0) {
       if (errno == EINTR) continue;
       delivered = 0;
@@ -77,7 +81,7 @@ int ReadExamined(Reader& reader, char* out, std::size_t count, std::size_t& deli
     std::size_t want = size > 0 && size < static_cast<std::int64_t>(kHeadSize)
                            ? static_cast<std::size_t>(size)
                            : kHeadSize;
-    int code = PreadAll(examined.fd, examined.head, want, 0, examined.head_length);
+    int code = ReadAll(examined.fd, examined.head, want, 0, examined.head_length);
     if (code != 0) return code;
     examined.head_loaded = true;
   }
@@ -91,8 +95,8 @@ int ReadExamined(Reader& reader, char* out, std::size_t count, std::size_t& deli
   // Past the first 4 KiB of a longer file the host is asked.
   if (delivered < count && examined.head_length == kHeadSize) {
     std::size_t more = 0;
-    int code = PreadAll(examined.fd, out + delivered, count - delivered,
-                        pos + static_cast<std::int64_t>(delivered), more);
+    int code = ReadAll(examined.fd, out + delivered, count - delivered,
+                       pos + static_cast<std::int64_t>(delivered), more);
     if (code != 0) {
       delivered = 0;
       return code;
@@ -166,8 +170,7 @@ int DosOpen(const Str79& name, OpenAccess access, int& handle) {
   if (access != OpenAccess::kRead) {
     ForgetExaminedFile();
     int fd = -1;
-    code = OpenChecked(host, flags | (access == OpenAccess::kWrite ? O_WRONLY : O_RDWR), false,
-                       fd);
+    code = OpenChecked(host, flags | (access == OpenAccess::kWrite ? O_WRONLY : O_RDWR), false, fd);
     if (code == 0) handle = fd;
     return code;
   }
@@ -225,17 +228,7 @@ int DosRead(int handle, void* buffer, std::size_t count, std::size_t& delivered)
     if (reader == nullptr) return kDosInvalidHandle;
     return ReadExamined(*reader, out, count, delivered);
   }
-  while (delivered < count) {
-    ssize_t n = read(handle, out + delivered, count - delivered);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      delivered = 0;
-      return DosCodeOf(errno, "");
-    }
-    if (n == 0) break;
-    delivered += static_cast<std::size_t>(n);
-  }
-  return 0;
+  return ReadAll(handle, out, count, -1, delivered);
 }
 
 int DosWrite(int handle, const void* buffer, std::size_t count) {

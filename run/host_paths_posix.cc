@@ -10,12 +10,13 @@ namespace tenvo::host {
 namespace {
 
 bool HasAsciiLetter(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  });
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char FoldCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 // Orders names by their upper-case form, so that all case variants of a name stand together.
 bool FoldedLess(std::string_view a, std::string_view b) {
@@ -230,10 +231,10 @@ int ToHostPath(std::string_view dos_path, std::string& host_path) {
 
   // Reuse the directory part resolved last when this path lies in the same directory.
   std::size_t last_sep = rest.rfind('\\');
-  std::string dos_prefix = std::string(absolute ? "\\" : "") +
-                           std::string(last_sep == std::string_view::npos
-                                           ? std::string_view()
-                                           : rest.substr(0, last_sep + 1));
+  std::string dos_prefix =
+      std::string(absolute ? "\\" : "") + std::string(last_sep == std::string_view::npos
+                                                          ? std::string_view()
+                                                          : rest.substr(0, last_sep + 1));
   std::string dir;
   std::string_view tail = rest;
   ResolvedPrefix& cached = LastPrefix();
@@ -242,8 +243,8 @@ int ToHostPath(std::string_view dos_path, std::string& host_path) {
     tail = rest.substr(last_sep + 1);
   } else {
     dir = absolute ? "/" : ".";
-    std::string_view walk = last_sep == std::string_view::npos ? std::string_view()
-                                                               : rest.substr(0, last_sep + 1);
+    std::string_view walk =
+        last_sep == std::string_view::npos ? std::string_view() : rest.substr(0, last_sep + 1);
     while (!walk.empty()) {
       std::size_t sep = walk.find('\\');
       std::string_view component = walk.substr(0, sep);

@@ -15,8 +15,12 @@ void SetIoError(int code) {
   if (code != 0) pending_io_error = code;
 }
 
-bool IoErrorPending() { return pending_io_error != 0; }
+bool IoErrorPending() {
+  return pending_io_error != 0;
+}
 
-int PeekIoError() { return pending_io_error; }
+int PeekIoError() {
+  return pending_io_error;
+}
 
 }  // namespace tenvo

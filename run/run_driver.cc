@@ -19,7 +19,9 @@ constexpr const char* kTitle =
 constexpr const char* kCredit =
     "Written by Orlan; this edition runs on Linux and other POSIX systems.";
 
-void OnUserBreak() { Stop(kExitUsage); }
+void OnUserBreak() {
+  Stop(kExitUsage);
+}
 
 }  // namespace
 

@@ -31,7 +31,7 @@ class ShortString {
     if (length_ > 0) std::memmove(data_, other.data_, length_);
     return *this;
   }
-  ShortString(std::string_view text) { Assign(text); }  // NOLINT: cutting is the point
+  ShortString(std::string_view text) { Assign(text); }               // NOLINT: cutting is the point
   ShortString(const char* text) { Assign(std::string_view(text)); }  // NOLINT
   ShortString(const std::string& text) { Assign(std::string_view(text)); }  // NOLINT
   ShortString& operator=(std::string_view text) {

@@ -23,7 +23,9 @@ namespace {
 
 }  // namespace
 
-void Stop(int code) { EndRun(code, std::nullopt); }
+void Stop(int code) {
+  EndRun(code, std::nullopt);
+}
 
 void StopOnFault(int code, std::uint16_t segment, std::uint16_t offset) {
   EndRun(code, FaultLocation{segment, offset});

@@ -40,12 +40,25 @@ void TextFile::Assign(const Str79& name) {
   assigned_ = true;
 }
 
-void TextFile::Reset() {
+bool TextFile::PrepareOpen() {
   if (!assigned_) {
     SetIoError(kIoFileNotAssigned);
-    return;
+    return false;
   }
   if (mode_ != Mode::kClosed) Close();
+  return true;
+}
+
+void TextFile::StartOutput(int handle) {
+  handle_ = handle;
+  mode_ = Mode::kOutput;
+  buffer_used_ = 0;
+  lost_code_ = 0;
+  Register();
+}
+
+void TextFile::Reset() {
+  if (!PrepareOpen()) return;
   int handle = -1;
   int code = DosOpen(name_, OpenAccess::kRead, handle);
   if (code != 0) {
@@ -59,30 +72,18 @@ void TextFile::Reset() {
 }
 
 void TextFile::Rewrite() {
-  if (!assigned_) {
-    SetIoError(kIoFileNotAssigned);
-    return;
-  }
-  if (mode_ != Mode::kClosed) Close();
+  if (!PrepareOpen()) return;
   int handle = -1;
   int code = DosCreate(name_, handle);
   if (code != 0) {
     SetIoError(code);
     return;
   }
-  handle_ = handle;
-  mode_ = Mode::kOutput;
-  buffer_used_ = 0;
-  lost_code_ = 0;
-  Register();
+  StartOutput(handle);
 }
 
 void TextFile::Append() {
-  if (!assigned_) {
-    SetIoError(kIoFileNotAssigned);
-    return;
-  }
-  if (mode_ != Mode::kClosed) Close();
+  if (!PrepareOpen()) return;
   int handle = -1;
   int code = DosOpen(name_, OpenAccess::kReadWrite, handle);
   if (code != 0) {
@@ -112,11 +113,7 @@ void TextFile::Append() {
     SetIoError(code);
     return;
   }
-  handle_ = handle;
-  mode_ = Mode::kOutput;
-  buffer_used_ = 0;
-  lost_code_ = 0;
-  Register();
+  StartOutput(handle);
 }
 
 void TextFile::Close() {
@@ -238,7 +235,9 @@ void TextFile::Write(std::string_view text, int width) {
   Emit(text);
 }
 
-void TextFile::WriteNumber(std::int64_t value, int width) { Write(DecimalText(value), width); }
+void TextFile::WriteNumber(std::int64_t value, int width) {
+  Write(DecimalText(value), width);
+}
 
 void TextFile::WriteLn(std::string_view text) {
   if (text.empty()) {

@@ -80,6 +80,9 @@ class TextFile {
  private:
   enum class Mode { kClosed, kInput, kOutput };
 
+  // Every open starts assigned, with an open file closed first.
+  bool PrepareOpen();
+  void StartOutput(int handle);
   std::size_t ReadLineInto(char* text, std::size_t capacity);
   bool FillBuffer();
   void Emit(std::string_view bytes);

@@ -5,11 +5,15 @@
 namespace tenvo {
 namespace {
 
-bool IsBlank(char c) { return c == '\0' || c == '\t' || c == ' '; }
+bool IsBlank(char c) {
+  return c == '\0' || c == '\t' || c == ' ';
+}
 
 }  // namespace
 
-Str255 DecimalText(std::int64_t value) { return Str255(std::to_string(value)); }
+Str255 DecimalText(std::int64_t value) {
+  return Str255(std::to_string(value));
+}
 
 Str255 TwoDigits(std::uint16_t number) {
   Str255 text = DecimalText(number);
@@ -52,6 +56,8 @@ Str255 TrimLeft(const Str255& text) {
   return Str255(text.Slice(i, text.Length()));
 }
 
-Str255 TrimBoth(const Str255& text) { return TrimRight(TrimLeft(text)); }
+Str255 TrimBoth(const Str255& text) {
+  return TrimRight(TrimLeft(text));
+}
 
 }  // namespace tenvo

@@ -1,0 +1,28 @@
+// Reading the fixed-size start of a file, as the probes whose format has one header need.
+#ifndef TENVO_IMAGE_FILE_START_H_
+#define TENVO_IMAGE_FILE_START_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "run/byte_file.h"
+#include "run/io_error.h"
+#include "run/short_string.h"
+
+namespace tenvo {
+
+// Opens the file, reads its first N bytes and closes it again. True only when all N bytes
+// came and nothing failed; no I/O error is left pending either way.
+template <std::size_t N>
+bool ReadFileStart(const Str79& path, std::array<std::uint8_t, N>& header) {
+  ByteFile file;
+  file.Open(path);
+  std::size_t count = file.Read(header.data(), N);
+  file.Close();
+  return IoResult() == 0 && count == N;
+}
+
+}  // namespace tenvo
+
+#endif  // TENVO_IMAGE_FILE_START_H_
