@@ -9,7 +9,9 @@ it reports medians of several runs:
     of them once and to `file -b` (libmagic) over the same files;
   * tenvo's time for the archives divided by the time of a plain shell loop that runs the
     very same extraction lines through /bin/sh -c;
-  * peak resident memory of the whole run at each N.
+  * peak resident memory of tenvo over the whole area at each N.
+
+Needs python3, GNU time and file(1): apt-get install time file.
 
 It prints figures only; nothing here is a test. Usage:
 
@@ -104,6 +106,18 @@ def timed(argv, cwd, stdout=subprocess.DEVNULL):
     return elapsed, usage.ru_maxrss
 
 
+def peak_kib(argv, cwd):
+    """Peak resident memory of one run, in KiB, as GNU time reports it. A child forked from
+    this Python process would inherit Python's own high-water mark, so the run is started by
+    /usr/bin/time, whose own mark is small."""
+    if not os.path.exists("/usr/bin/time"):
+        return None
+    with tempfile.NamedTemporaryFile("r") as out:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name] + argv, cwd=cwd,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        return int(out.read().split()[-1])
+
+
 def median_of(runs, fn):
     results = [fn() for _ in range(runs)]
     return statistics.median(r[0] for r in results), max(r[1] for r in results)
@@ -176,7 +190,12 @@ def main():
             plain_count = len(os.listdir(plain))
             archive_count = len(os.listdir(archives))
 
-            whole, peak = median_of(args.runs, tenvo_run(tenvo, area, scratch))
+            # One run over the whole area, for its peak memory and its time.
+            listing = os.path.join(scratch, "files.bbs")
+            started = time.perf_counter()
+            peak = peak_kib([tenvo, area, listing], scratch)
+            whole = time.perf_counter() - started
+            os.unlink(listing)
             t_plain, _ = median_of(args.runs, tenvo_run(tenvo, plain, scratch))
             cat_cmd = ["sh", "-c", "find . -type f -print0 | xargs -0 -n 200000 cat"]
             t_cat, _ = median_of(args.runs, lambda: timed(cat_cmd, plain))
@@ -186,7 +205,9 @@ def main():
 
             print(f"\nN = {n}: {plain_count} files that are not archives, "
                   f"{archive_count} archives")
-            print(f"  whole area:            {whole:8.3f} s, peak memory {peak / 1024:.1f} MiB")
+            memory = "not measured (apt-get install time)" if peak is None else \
+                f"peak memory {peak / 1024:.1f} MiB"
+            print(f"  whole area:            {whole:8.3f} s, {memory}")
             print(f"  not archives:          {t_plain / plain_count * 1e6:8.1f} us a file "
                   f"({plain_count / t_plain:,.0f} files/s)")
             print(f"  cat over the same:     {t_cat / plain_count * 1e6:8.1f} us a file; "
