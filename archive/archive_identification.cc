@@ -122,16 +122,9 @@ Str255 HexOfText(const Str255& source, std::uint8_t count) {
 
 ArchiveKind IdentifyArchive(const Str255& path) {
   ByteFile file;
-  file.Open(path);
   // A failure already pending from the caller's writes is taken here too and counts as this
   // file's failure, so nothing is left pending either way.
-  if (IoResult() != 0) {
-    if (file.IsOpen()) {
-      file.Close();
-      IoResult();
-    }
-    return "Error";
-  }
+  if (!file.OpenReadingResult(path)) return "Error";
 
   // Bytes past the end of a short file stay zero: no stub row ends in zero bytes, so a short
   // file can never pass for a self-extracting stub.

@@ -29,16 +29,9 @@ bool BytesAre(const std::array<std::uint8_t, N>& bytes, std::string_view expecte
 
 bool ProbeGif(const Str79& path) {
   ByteFile file;
-  file.Open(path);
   // The first reading of the result also takes a failure that was pending before the chain
-  // started; the file is then not examined, but it must not stay open.
-  if (IoResult() != 0) {
-    if (file.IsOpen()) {
-      file.Close();
-      IoResult();
-    }
-    return false;
-  }
+  // started; the file is then not examined.
+  if (!file.OpenReadingResult(path)) return false;
   std::array<std::uint8_t, kHeaderSize> header{};
   std::size_t count = file.Read(header.data(), header.size());
   std::int64_t position = file.Position();

@@ -21,6 +21,16 @@ void ByteFile::Open(const Str79& name) {
   handle_ = handle;
 }
 
+bool ByteFile::OpenReadingResult(const Str79& name) {
+  Open(name);
+  if (IoResult() == 0) return true;
+  if (IsOpen()) {
+    Close();
+    IoResult();
+  }
+  return false;
+}
+
 std::size_t ByteFile::Read(void* buffer, std::size_t count) {
   if (handle_ < 0) {
     SetIoError(kIoFileNotOpen);
