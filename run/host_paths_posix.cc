@@ -185,8 +185,8 @@ FoundEntry& LastFound() {
 void SplitHost(const std::string& path, std::string& dir, std::string& name) {
   std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) {
-    dir.assign(".");
-    name.assign(path);
+    dir = std::string(1, '.');  // not a literal: GCC 12 at -O3 warns falsely on assigning one
+    name = path;
   } else {
     dir.assign(path, 0, slash == 0 ? 1 : slash);
     name.assign(path, slash + 1, std::string::npos);
@@ -242,7 +242,7 @@ int ToHostPath(std::string_view dos_path, std::string& host_path) {
     dir = cached.host;
     tail = rest.substr(last_sep + 1);
   } else {
-    dir = absolute ? "/" : ".";
+    dir = std::string(1, absolute ? '/' : '.');
     std::string_view walk =
         last_sep == std::string_view::npos ? std::string_view() : rest.substr(0, last_sep + 1);
     while (!walk.empty()) {

@@ -1,0 +1,93 @@
+#!/bin/sh
+# Builds the Debian package with cpack into a temporary folder and checks it as apt and
+# Debian's package checker see it: the files and links, the conffile, the fields, lintian.
+# Arguments: cpack, the build folder, the source folder.
+# cpack first runs the build folder's preinstall step, which only checks that the build is
+# up to date when it is (tools/test.sh builds before it tests).
+set -eu
+cpack=$1 build=$2 source=$3
+
+for tool in "$cpack" dpkg-deb dpkg-shlibdeps lintian gzip; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tenvo-deb.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log"
+  fail "cpack -G DEB failed"
+fi
+set -- "$work"/tenvo_*.deb
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then fail "cpack made no single tenvo_*.deb: $*"; fi
+deb=$1
+
+# Contents as "mode path" or "mode path -> target".
+dpkg-deb --contents "$deb" |
+  awk '{ line = $1 " " $6; if ($7 == "->") line = line " -> " $8; print line }' \
+    >"$work/contents.txt"
+for entry in \
+  'lrwxrwxrwx ./usr/bin/tenvo -> ../lib/tenvo/tenvo' \
+  '-rwxr-xr-x ./usr/lib/tenvo/tenvo' \
+  'lrwxrwxrwx ./usr/lib/tenvo/tenvo.cfg -> /etc/tenvo/tenvo.cfg' \
+  '-rw-r--r-- ./etc/tenvo/tenvo.cfg' \
+  '-rw-r--r-- ./usr/share/man/man1/tenvo.1.gz' \
+  '-rw-r--r-- ./usr/share/doc/tenvo/copyright'; do
+  if ! grep -qFx -- "$entry" "$work/contents.txt"; then
+    cat "$work/contents.txt"
+    fail "the package lacks: $entry"
+  fi
+done
+if grep -q ' \./usr/local' "$work/contents.txt"; then
+  fail "the package installs under /usr/local"
+fi
+
+# The fields and the conffile.
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = tenvo ] || fail "Package is '$(field Package)'"
+[ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+[ "$(field Recommends)" = "unzip, arj, lhasa, arc, unar" ] ||
+  fail "Recommends is '$(field Recommends)'"
+# Depends is what dpkg-shlibdeps found: the C library among it, never an extractor (a sysop
+# may do without some families).
+depends=$(field Depends)
+names=$(printf '%s\n' "$depends" |
+  awk -F '[,|]' '{ for (i = 1; i <= NF; i++) { split($i, word, " "); print word[1] } }')
+printf '%s\n' "$names" | grep -qx libc6 || fail "Depends lacks libc6: '$depends'"
+for extractor in unzip arj lhasa arc unar; do
+  if printf '%s\n' "$names" | grep -qx "$extractor"; then
+    fail "Depends names the extractor $extractor: '$depends'"
+  fi
+done
+conffiles=$(dpkg-deb -I "$deb" conffiles) || fail "the package has no conffiles"
+[ "$conffiles" = /etc/tenvo/tenvo.cfg ] || fail "conffiles is '$conffiles'"
+
+# What it unpacks: the shipped configuration byte for byte (CR LF kept), the manual page,
+# and a program that runs (with no arguments it shows its usage and ends with 255).
+dpkg-deb -x "$deb" "$work/root"
+cmp "$source/archive/tenvo.cfg" "$work/root/etc/tenvo/tenvo.cfg" ||
+  fail "/etc/tenvo/tenvo.cfg differs from archive/tenvo.cfg"
+gzip -dc "$work/root/usr/share/man/man1/tenvo.1.gz" | cmp - "$source/docs/tenvo.1" ||
+  fail "the packaged manual page differs from docs/tenvo.1"
+status=0
+"$work/root/usr/lib/tenvo/tenvo" >"$work/usage.txt" 2>&1 || status=$?
+if [ "$status" -ne 255 ] || ! grep -q 'Usage:' "$work/usage.txt"; then
+  fail "the packaged program without arguments: exit code $status, no usage"
+fi
+
+# Debian's package checker: no errors (warnings are shown, not fatal).
+status=0
+lintian "$deb" >"$work/lintian.txt" 2>&1 || status=$?
+cat "$work/lintian.txt"
+if [ "$status" -ne 0 ] || grep -q '^E:' "$work/lintian.txt"; then
+  fail "lintian reports errors (exit code $status)"
+fi
+echo "PASS"
