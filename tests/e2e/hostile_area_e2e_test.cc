@@ -65,6 +65,22 @@ TEST(HostileAreaE2eTest, ListingWhoseFolderIsRemovedMidRunIsNoSuccess) {
   EXPECT_TRUE(r.out.ends_with(ErrorReport(7)));
 }
 
+TEST(HostileAreaE2eTest, ConsoleIntoHeadEndsCleanly) {
+  // `tenvo ... | head -1`: the reader leaves after one line, the run goes on to the end.
+  TempDir dir;
+  std::string area = dir.MakeDir("area");
+  MakeFiles(area, 2000);
+  std::string command = "'" + TenvoBinary() + "' '" + area +
+                        "' files.bbs | head -1; echo \"${PIPESTATUS[0]}\" > status";
+  RunResult r = RunTenvo({"-c", command}, {.cwd = dir.path(), .program = "/bin/bash"});
+  EXPECT_EQ(r.out, "Tenvo v1.00 - Free DOS utility: Create a descriptive list of specified "
+                   "files.\r\n");
+  EXPECT_EQ(ReadFileBytes(dir / "status"), "0\n");
+  std::string listing = ReadFileBytes(dir / "files.bbs");
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 2 + 2000);
+  EXPECT_TRUE(listing.ends_with("No description available.\r\n"));
+}
+
 TEST(HostileAreaE2eTest, OddEntriesAndNames) {
   TempDir dir;
   std::string area = dir.MakeDir("area");

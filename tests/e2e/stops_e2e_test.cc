@@ -39,7 +39,7 @@ TEST(StopsE2eTest, FatalFaultsReportTheirCodeAndKeepTheListing) {
 TEST(StopsE2eTest, BreaksAtAnyMomentLeaveAConsistentListing) {
   TempDir dir;
   std::string area = dir.MakeDir("area");
-  for (int i = 0; i < 3000; ++i) WriteFileBytes(area + "/f" + std::to_string(i) + ".txt", "x");
+  for (int i = 0; i < 6000; ++i) WriteFileBytes(area + "/f" + std::to_string(i) + ".txt", "x");
   RunResult full = RunTenvo({area, "full.bbs"}, {.cwd = dir.path()});
   ASSERT_EQ(full.exit_code, 0);
   std::string complete = ReadFileBytes(dir / "full.bbs");
