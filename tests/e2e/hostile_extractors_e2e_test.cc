@@ -58,6 +58,7 @@ TEST(HostileExtractorsE2eTest, ExtractorWaitingForInput) {
                                                            .program = program,
                                                            .stdin_silent_pipe = true,
                                                            .signal_after_ms = 300,
+                                                           .signal_after_output = true,
                                                            .signal_number = SIGTERM});
   EXPECT_EQ(stopped.exit_code, 255);
   EXPECT_TRUE(stopped.out.ends_with(UsageBlock()));

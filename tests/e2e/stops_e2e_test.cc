@@ -48,11 +48,12 @@ TEST(StopsE2eTest, BreaksAtAnyMomentLeaveAConsistentListing) {
   std::mt19937 random(12345);
   for (int run = 0; run < 12; ++run) {
     int signal_number = run % 2 == 0 ? SIGTERM : SIGINT;
-    // Past the first few milliseconds, so that the program has started and set up.
-    int after = 15 + static_cast<int>(random() % 100);
+    // Counted from the banner, so that the program has set up its signal handling.
+    int after = static_cast<int>(random() % 100);
     std::string name = "run" + std::to_string(run) + ".bbs";
     RunResult r = RunTenvo({area, name}, {.cwd = dir.path(),
                                           .signal_after_ms = after,
+                                          .signal_after_output = true,
                                           .signal_number = signal_number});
     std::string listing = ReadFileBytes(dir / name);
     // What is on disk is the start of the complete listing: nothing lost before the entry

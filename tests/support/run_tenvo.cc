@@ -64,6 +64,7 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
   auto start = std::chrono::steady_clock::now();
   auto deadline = start + std::chrono::seconds(120);
   bool signalled = options.signal_after_ms < 0;
+  auto first_output = start;
   int open_count = (out_pipe[0] >= 0 ? 1 : 0) + 1;
   int status = 0;
   bool exited = false;
@@ -71,8 +72,12 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
   while (open_count > 0) {
     struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     int wait_ms = 100;
-    if (!signalled) {
-      auto due = start + std::chrono::milliseconds(options.signal_after_ms);
+    // A program that has written has set up its handling of signals; a slow start (under the
+    // sanitizers, on a loaded machine) must not count as part of the delay.
+    bool waiting_for_output = options.signal_after_output && result.out.empty();
+    if (!signalled && !waiting_for_output) {
+      auto due = (options.signal_after_output ? first_output : start) +
+                 std::chrono::milliseconds(options.signal_after_ms);
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                       due - std::chrono::steady_clock::now())
                       .count();
@@ -95,6 +100,7 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
       char buf[65536];
       ssize_t got = read(fds[i].fd, buf, sizeof buf);
       if (got > 0) {
+        if (i == 0 && result.out.empty()) first_output = std::chrono::steady_clock::now();
         (i == 0 ? result.out : result.err).append(buf, static_cast<size_t>(got));
       } else {
         close(fds[i].fd);

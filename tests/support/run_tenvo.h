@@ -17,7 +17,8 @@ struct RunOptions {
   bool close_stdout_early = false;                     // stdout is a pipe whose reader left
   bool stdin_from_null = true;
   bool stdin_silent_pipe = false;  // stdin is a pipe that stays open and never delivers
-  int signal_after_ms = -1;      // send signal_number to the child this long after its start
+  int signal_after_ms = -1;      // send signal_number to the child this long after its start,
+  bool signal_after_output = false;  // or, when set, after the first bytes it wrote
   int signal_number = 15;
 };
 
