@@ -31,7 +31,6 @@ namespace {
 int dos_error_code = 0;
 volatile sig_atomic_t break_requested = 0;
 volatile sig_atomic_t running_child = 0;  // the child's process id while it runs
-bool child_running = false;
 void (*break_handler)() = nullptr;
 std::vector<std::string> arguments;
 std::vector<std::string> scratch_names;
@@ -274,19 +273,14 @@ std::uint8_t GetAttributes(const Str79& name) {
   PollBreak();
   std::string host;
   struct stat st;
-  if (IsScratchName(name.View())) {
-    if (!host::FindInCurrentDirectory(name.View(), host)) {
-      SetDosError(kDosFileNotFound);
-      return 0;
-    }
-  } else {
-    int code = ResolveName(name, host);
-    if (code != 0) {
-      SetDosError(code);
-      return 0;
-    }
+  bool scratch = IsScratchName(name.View());
+  int code = scratch ? (host::FindInCurrentDirectory(name.View(), host) ? 0 : kDosFileNotFound)
+                     : ResolveName(name, host);
+  if (code != 0) {
+    SetDosError(code);
+    return 0;
   }
-  if (IsScratchName(name.View())) {
+  if (scratch) {
     // A scratch file of the current directory that is a link or anything but a regular file
     // could make the program read or change a file elsewhere: the link goes, the name is
     // absent.
@@ -443,14 +437,12 @@ void RunProgram(const Str255& interpreter, const Str255& line) {
     return;
   }
   // A break while the child runs reaches the child too; the program ends once it has ended.
-  child_running = true;
   running_child = pid;
   if (break_requested) kill(pid, SIGTERM);  // the break came while the child was starting
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   running_child = 0;
-  child_running = false;
   SetDosError(0);
   PollBreak();
 }
@@ -542,7 +534,7 @@ void InstallBreakSignals() {
 }
 
 void PollBreak() {
-  if (break_requested && !child_running && break_handler != nullptr) {
+  if (break_requested && running_child == 0 && break_handler != nullptr) {
     break_requested = 0;
     break_handler();
   }

@@ -133,14 +133,6 @@ DirectoryTable& Table() {
   return table;
 }
 
-// The host spelling of one component inside a host directory.
-std::string MatchInTable(const std::vector<std::string>& names, std::string_view component);
-
-std::string FindInTable(const std::vector<std::string>& names, std::string_view component) {
-  std::string found = MatchInTable(names, component);
-  return found.empty() ? AsciiLower(component) : found;
-}
-
 // The entry of the table that equals the component without regard to case, exact case first;
 // empty when there is none.
 std::string MatchInTable(const std::vector<std::string>& names, std::string_view component) {
@@ -153,14 +145,33 @@ std::string MatchInTable(const std::vector<std::string>& names, std::string_view
   return found;
 }
 
+// The host name of an entry of the directory that equals the component without regard to
+// case, exact case first: a remembered table of the directory as it is now answers with one
+// stat; otherwise the likely spellings are tried before the directory is read.
+bool FindComponent(const std::string& dir, std::string_view component, std::string& host_name) {
+  if (const auto* names = Table().IfValidFor(dir)) {
+    host_name = MatchInTable(*names, component);
+    return !host_name.empty();
+  }
+  if (EntryExists(Join(dir, component))) {
+    host_name = component;
+    return true;
+  }
+  std::string lower = AsciiLower(component);
+  if (lower != component && EntryExists(Join(dir, lower))) {
+    host_name = lower;
+    return true;
+  }
+  host_name = MatchInTable(Table().NamesOf(dir), component);
+  return !host_name.empty();
+}
+
+// The host spelling of one component inside a host directory; one with no entry keeps its
+// text in lower case.
 std::string LookupComponent(const std::string& dir, std::string_view component) {
   if (!HasAsciiLetter(component)) return std::string(component);
-  // A remembered table of this directory as it is now answers with one stat.
-  if (const auto* names = Table().IfValidFor(dir)) return FindInTable(*names, component);
-  if (EntryExists(Join(dir, component))) return std::string(component);
-  std::string lower = AsciiLower(component);
-  if (lower != component && EntryExists(Join(dir, lower))) return lower;
-  return FindInTable(Table().NamesOf(dir), component);
+  std::string host_name;
+  return FindComponent(dir, component, host_name) ? host_name : AsciiLower(component);
 }
 
 // The directory part resolved last, so that a run over one directory resolves it once.
@@ -273,22 +284,7 @@ int ToHostPath(std::string_view dos_path, std::string& host_path) {
 }
 
 bool FindInCurrentDirectory(std::string_view dos_name, std::string& host_name) {
-  const std::string dir = ".";
-  if (const auto* names = Table().IfValidFor(dir)) {
-    host_name = MatchInTable(*names, dos_name);
-    return !host_name.empty();
-  }
-  if (EntryExists(std::string(dos_name))) {
-    host_name = dos_name;
-    return true;
-  }
-  std::string lower = AsciiLower(dos_name);
-  if (lower != dos_name && EntryExists(lower)) {
-    host_name = lower;
-    return true;
-  }
-  host_name = MatchInTable(Table().NamesOf(dir), dos_name);
-  return !host_name.empty();
+  return FindComponent(".", dos_name, host_name);
 }
 
 std::vector<std::string> CaseVariants(const std::string& host_dir, std::string_view dos_name) {
