@@ -6,7 +6,7 @@
 
 #include "archive/archive_identification.h"
 #include "archive/extractor_table.h"
-#include "run/dos_services.h"
+#include "dos/dos_services.h"
 #include "run/file_helpers.h"
 #include "run/text_file.h"
 

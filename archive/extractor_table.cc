@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "archive/extractor_config.h"
-#include "run/dos_services.h"
+#include "dos/dos_services.h"
 #include "run/file_helpers.h"
 #include "run/path_helpers.h"
 #include "run/text_file.h"

@@ -2,7 +2,7 @@
 #ifndef TENVO_LISTING_PROCESS_FILE_H_
 #define TENVO_LISTING_PROCESS_FILE_H_
 
-#include "run/dos_services.h"
+#include "dos/dos_services.h"
 #include "run/short_string.h"
 #include "run/text_file.h"
 

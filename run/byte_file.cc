@@ -1,6 +1,6 @@
 #include "run/byte_file.h"
 
-#include "run/dos_services.h"
+#include "dos/dos_services.h"
 #include "run/io_error.h"
 
 namespace tenvo {

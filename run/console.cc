@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run/dos_services.h"
+#include "dos/dos_services.h"
 #include "run/text_file.h"
 
 namespace tenvo {

@@ -1,6 +1,6 @@
 #include "run/file_helpers.h"
 
-#include "run/dos_services.h"
+#include "dos/dos_services.h"
 #include "run/io_error.h"
 #include "run/stop.h"
 

@@ -1,4 +1,4 @@
-#include "run/dos_services.h"
+#include "dos/dos_services.h"
 #include "run/run_driver.h"
 
 int main(int argc, char** argv) {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "run/dos_services.h"
+#include "dos/dos_services.h"
 #include "run/exit_handler.h"
 #include "run/io_error.h"
 #include "run/text_file.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "run/dos_services.h"
+#include "dos/dos_services.h"
 #include "run/io_error.h"
 #include "run/text_helpers.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "archive/extractor_config.h"
-#include "run/dos_services.h"
+#include "dos/dos_services.h"
 #include "tests/support/temp_dir.h"
 
 namespace tenvo::testing {

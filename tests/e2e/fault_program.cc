@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "run/dos_services.h"
-#include "run/fault_handler.h"
+#include "dos/dos_services.h"
+#include "dos/fault_handler.h"
 #include "run/text_file.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "listing/description_copier.h"
-#include "run/dos_services.h"
+#include "dos/dos_services.h"
 #include "run/io_error.h"
 #include "run/text_file.h"
 #include "tests/fuzz/fuzz_input_file.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "listing/process_file.h"
-#include "run/dos_services.h"
+#include "dos/dos_services.h"
 #include "run/io_error.h"
 #include "tests/support/temp_dir.h"
 

@@ -5,8 +5,8 @@
 // entry keeps its text in lower case. The likely spellings are tried first and the names of
 // one directory are remembered while it is unchanged, so a lookup costs the same in a
 // directory of ten entries as in one of a hundred thousand.
-#ifndef TENVO_RUN_HOST_PATHS_H_
-#define TENVO_RUN_HOST_PATHS_H_
+#ifndef TENVO_DOS_HOST_PATHS_H_
+#define TENVO_DOS_HOST_PATHS_H_
 
 #include <string>
 #include <string_view>
@@ -44,4 +44,4 @@ std::string AsciiLower(std::string_view text);
 
 }  // namespace tenvo::host
 
-#endif  // TENVO_RUN_HOST_PATHS_H_
+#endif  // TENVO_DOS_HOST_PATHS_H_

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "run/host_paths.h"
+#include "dos/host_paths.h"
 
 namespace tenvo::host {
 namespace {

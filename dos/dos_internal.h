@@ -1,6 +1,6 @@
 // Shared pieces of the POSIX DOS services; nothing above the DOS services includes this.
-#ifndef TENVO_RUN_DOS_INTERNAL_H_
-#define TENVO_RUN_DOS_INTERNAL_H_
+#ifndef TENVO_DOS_DOS_INTERNAL_H_
+#define TENVO_DOS_DOS_INTERNAL_H_
 
 #include <string>
 #include <string_view>
@@ -22,4 +22,4 @@ void ForgetExaminedFile();
 
 }  // namespace tenvo
 
-#endif  // TENVO_RUN_DOS_INTERNAL_H_
+#endif  // TENVO_DOS_DOS_INTERNAL_H_

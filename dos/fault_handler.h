@@ -1,7 +1,7 @@
 // Fatal run-time faults of the program itself (memory faults, arithmetic faults, stack
 // exhaustion, out of memory) reach the stop operation with their own exit code.
-#ifndef TENVO_RUN_FAULT_HANDLER_H_
-#define TENVO_RUN_FAULT_HANDLER_H_
+#ifndef TENVO_DOS_FAULT_HANDLER_H_
+#define TENVO_DOS_FAULT_HANDLER_H_
 
 namespace tenvo {
 
@@ -15,4 +15,4 @@ void InstallFaultHandlers();
 
 }  // namespace tenvo
 
-#endif  // TENVO_RUN_FAULT_HANDLER_H_
+#endif  // TENVO_DOS_FAULT_HANDLER_H_

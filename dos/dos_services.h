@@ -6,8 +6,8 @@
 // (drive letter, "\" separators, upper-case names) and DOS error codes. The POSIX
 // implementation maps drive C: onto the host root and looks names up without regard to
 // ASCII letter case.
-#ifndef TENVO_RUN_DOS_SERVICES_H_
-#define TENVO_RUN_DOS_SERVICES_H_
+#ifndef TENVO_DOS_DOS_SERVICES_H_
+#define TENVO_DOS_DOS_SERVICES_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -145,4 +145,4 @@ void PollBreak();
 
 }  // namespace tenvo
 
-#endif  // TENVO_RUN_DOS_SERVICES_H_
+#endif  // TENVO_DOS_DOS_SERVICES_H_

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <new>
 
-#include "run/fault_handler.h"
+#include "dos/fault_handler.h"
 #include "run/stop.h"
 
 extern "C" char __executable_start;  // where the program's code was loaded

@@ -1,4 +1,4 @@
-#include "run/dos_services.h"
+#include "dos/dos_services.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

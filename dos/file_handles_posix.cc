@@ -13,9 +13,9 @@
 #include <cstring>
 #include <string>
 
-#include "run/dos_internal.h"
-#include "run/dos_services.h"
-#include "run/host_paths.h"
+#include "dos/dos_internal.h"
+#include "dos/dos_services.h"
+#include "dos/host_paths.h"
 
 namespace tenvo {
 namespace {

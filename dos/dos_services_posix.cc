@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "run/dos_internal.h"
-#include "run/dos_services.h"
-#include "run/host_paths.h"
+#include "dos/dos_internal.h"
+#include "dos/dos_services.h"
+#include "dos/host_paths.h"
 #include "run/io_error.h"
 
 extern char** environ;
