@@ -16,8 +16,8 @@ namespace {
 
 constexpr const char* kTitle =
     "Tenvo v1.00 - Free DOS utility: Create a descriptive list of specified files.";
-constexpr const char* kCredit =
-    "Written by Orlan; this edition runs on Linux and other POSIX systems.";
+// TENVO_BUILT_FOR comes from the build: the host this binary was built for.
+constexpr const char* kCredit = "Written by Orlan; this edition was built for " TENVO_BUILT_FOR ".";
 
 void OnUserBreak() {
   Stop(kExitUsage);

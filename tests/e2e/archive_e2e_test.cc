@@ -425,12 +425,13 @@ Job StartJob(const std::string& program, const std::vector<std::string>& args,
     dup2(pipe_fds[1], 1);
     close(pipe_fds[0]);
     signal(SIGINT, SIG_DFL);
-    std::vector<std::string> store = {program};
+    setenv("LC_ALL", "C", 1);  // the console bytes are compared
+    std::vector<std::string> store = CommandFor(program);
     store.insert(store.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : store) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(store[0].c_str(), argv.data());
     _exit(127);
   }
   setpgid(pid, pid);

@@ -13,6 +13,15 @@
 namespace tenvo::testing {
 namespace {
 
+// Whether an integer division by zero traps: on x86 it does; AArch64 has no such trap (the
+// quotient is 0), so there the division goes on and nothing is reported.
+constexpr bool kIntegerDivisionTraps =
+#if defined(__aarch64__)
+    false;
+#else
+    true;
+#endif
+
 TEST(StopsE2eTest, FatalFaultsReportTheirCodeAndKeepTheListing) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "under the sanitizers they, not the program, report faults";
@@ -24,6 +33,11 @@ TEST(StopsE2eTest, FatalFaultsReportTheirCodeAndKeepTheListing) {
   for (const Case& c : cases) {
     TempDir dir;
     RunResult r = RunTenvo({c.kind, "out.txt"}, {.cwd = dir.path(), .program = TENVO_FAULT_PROGRAM});
+    if (c.code == 200 && !kIntegerDivisionTraps) {
+      EXPECT_EQ(r.exit_code, 0) << "the quotient of the untrapped division is 0";
+      EXPECT_EQ(r.out.find("An unanticipated error occurred"), std::string::npos) << r.out;
+      continue;
+    }
     EXPECT_EQ(r.exit_code, c.code) << c.kind;
     std::regex report(
         "Usage:    Tenvo <files_to_query> <text_file_output>\r\n[^]*"

@@ -9,11 +9,59 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <stdexcept>
 
+#include "target_emulator.h"
+
 namespace tenvo::testing {
+namespace {
+
+// The ELF machine of a program file, or -1 when it is not an ELF file.
+int ElfMachine(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  unsigned char header[20] = {};
+  if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return -1;
+  if (std::memcmp(header, "\x7F" "ELF", 4) != 0) return -1;
+  bool little_endian = header[5] == 1;
+  return little_endian ? header[18] | header[19] << 8 : header[19] | header[18] << 8;
+}
+
+}  // namespace
 
 std::string TenvoBinary() { return TENVO_BINARY; }
+
+std::vector<std::string> CommandFor(const std::string& program) {
+  std::vector<std::string> words;
+  // A program of the tests' own machine is a target program (scripts and host tools are
+  // not); the kernel cannot start one of a foreign machine, its emulator can.
+  static const int target_machine = ElfMachine("/proc/self/exe");
+  if (kTargetEmulator[0] != nullptr && ElfMachine(program) == target_machine) {
+    for (const char* const* word = kTargetEmulator; *word != nullptr; ++word) {
+      words.push_back(*word);
+    }
+  }
+  words.push_back(program);
+  return words;
+}
+
+std::string ShellCommandFor(const std::string& program) {
+  std::string command;
+  for (const std::string& word : CommandFor(program)) {
+    if (!command.empty()) command += ' ';
+    command += '\'';
+    for (char c : word) {
+      if (c == '\'') {
+        command += "'\\''";
+      } else {
+        command += c;
+      }
+    }
+    command += '\'';
+  }
+  return command;
+}
 
 RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& options) {
   int out_pipe[2], err_pipe[2];
@@ -25,14 +73,14 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
     out_pipe[0] = -1;
   }
   std::string program = options.program.empty() ? TenvoBinary() : options.program;
-  std::vector<std::string> argv_store;
-  argv_store.push_back(program);
+  std::vector<std::string> argv_store = CommandFor(program);
   argv_store.insert(argv_store.end(), args.begin(), args.end());
 
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    setenv("LC_ALL", "C", 1);
     for (const auto& [name, value] : options.env) {
       if (value) {
         setenv(name.c_str(), value->c_str(), 1);
@@ -53,7 +101,7 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
     std::vector<char*> argv;
     for (auto& a : argv_store) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(argv_store[0].c_str(), argv.data());
     _exit(127);
   }
   close(out_pipe[1]);
@@ -129,7 +177,7 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
 
 std::string Banner() {
   return "Tenvo v1.00 - Free DOS utility: Create a descriptive list of specified files.\r\n"
-         "Written by Orlan; this edition runs on Linux and other POSIX systems.\r\n" +
+         "Written by Orlan; this edition was built for " TENVO_BUILT_FOR ".\r\n" +
          Separator();
 }
 

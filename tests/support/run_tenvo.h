@@ -11,8 +11,10 @@
 namespace tenvo::testing {
 
 struct RunOptions {
-  std::string cwd;                                     // working directory of the child
-  std::map<std::string, std::optional<std::string>> env;  // set (value) or unset (nullopt)
+  std::string cwd;  // working directory of the child
+  // Set (value) or unset (nullopt) in the child's environment. LC_ALL is C unless set here,
+  // so that the console bytes do not depend on the locale of whoever runs the tests.
+  std::map<std::string, std::optional<std::string>> env;
   std::string program;                                 // empty: the built tenvo
   bool close_stdout_early = false;                     // stdout is a pipe whose reader left
   bool stdin_from_null = true;
@@ -32,6 +34,12 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
 
 // Path of the built program under test.
 std::string TenvoBinary();
+
+// The command words that start a program: the program alone, or, for a program built for the
+// target of a cross build, the target's emulator first. RunTenvo starts every program so.
+std::vector<std::string> CommandFor(const std::string& program);
+// The same as a shell command: each word in single quotes, separated by blanks.
+std::string ShellCommandFor(const std::string& program);
 
 // The exact console texts the program prints.
 std::string Banner();
