@@ -21,3 +21,6 @@ find_program(TENVO_QEMU_AARCH64 NAMES qemu-aarch64-static qemu-aarch64)
 if(TENVO_QEMU_AARCH64)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TENVO_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
 endif()
+
+# The target's C and C++ run-time libraries, for the Debian package's Depends.
+set(TENVO_CROSS_LIBRARY_DIR /usr/aarch64-linux-gnu/lib)
