@@ -18,6 +18,9 @@ if(CMAKE_CROSSCOMPILING)
     add_library(GTest::gtest ALIAS gtest)
     add_library(GTest::gtest_main ALIAS gtest_main)
   endif()
+  # The tests are listed when CTest runs them (through the emulator), not at build time, so
+  # that building for the target never needs to run target code.
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 else()
   find_package(GTest REQUIRED)
 endif()

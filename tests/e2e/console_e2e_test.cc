@@ -109,9 +109,8 @@ TEST(ConsoleE2eTest, SeparatorInALogFileFollowsTheLocale) {
   for (const char* locale : {"C.UTF-8", "C"}) {
     TempDir dir;
     std::string command = ShellCommandFor(TenvoBinary()) + " > console.log";
-    RunResult r = RunTenvo({"-c", command}, {.cwd = dir.path(),
-                                             .env = {{"LC_ALL", locale}},
-                                             .program = "/bin/sh"});
+    RunResult r = RunTenvo({"-c", command},
+                           {.cwd = dir.path(), .env = {{"LC_ALL", locale}}, .program = "/bin/sh"});
     EXPECT_EQ(r.exit_code, 255) << locale;
     std::string expected = std::string(locale) == "C" ? Banner() : Utf8Banner();
     EXPECT_EQ(ReadFileBytes(dir / "console.log"), expected + UsageBlock()) << locale;
@@ -134,8 +133,8 @@ TEST(ConsoleE2eTest, CreditLineNamesTheHostTheProgramWasBuiltFor) {
   if (expected == nullptr) GTEST_SKIP() << "no known name for this host: " << TENVO_BUILT_FOR;
   TempDir dir;
   RunResult r = RunTenvo({}, {.cwd = dir.path()});
-  std::string credit = std::string("\r\nWritten by Orlan; this edition was built for ") +
-                       expected + ".\r\n";
+  std::string credit =
+      std::string("\r\nWritten by Orlan; this edition was built for ") + expected + ".\r\n";
   EXPECT_NE(r.out.find(credit), std::string::npos) << r.out;
 }
 

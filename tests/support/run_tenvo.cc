@@ -23,7 +23,8 @@ int ElfMachine(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   unsigned char header[20] = {};
   if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return -1;
-  if (std::memcmp(header, "\x7F" "ELF", 4) != 0) return -1;
+  const unsigned char magic[4] = {0x7F, 'E', 'L', 'F'};
+  if (std::memcmp(header, magic, sizeof magic) != 0) return -1;
   bool little_endian = header[5] == 1;
   return little_endian ? header[18] | header[19] << 8 : header[19] | header[18] << 8;
 }
@@ -111,7 +112,7 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
   RunResult result;
   auto start = std::chrono::steady_clock::now();
   auto deadline = start + std::chrono::seconds(120);
-  bool signalled = options.signal_after_ms < 0;
+  bool signalled = options.signal_after_ms < 0 && options.signal_after_bytes < 0;
   auto first_output = start;
   int open_count = (out_pipe[0] >= 0 ? 1 : 0) + 1;
   int status = 0;
@@ -123,7 +124,15 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
     // A program that has written has set up its handling of signals; a slow start (under the
     // sanitizers, on a loaded machine) must not count as part of the delay.
     bool waiting_for_output = options.signal_after_output && result.out.empty();
-    if (!signalled && !waiting_for_output) {
+    // A child that has ended and been waited for is never signalled: its process id may
+    // already be another process's.
+    if (!signalled && exited) signalled = true;
+    if (!signalled && options.signal_after_bytes >= 0) {
+      if (result.out.size() >= static_cast<std::size_t>(options.signal_after_bytes)) {
+        kill(pid, options.signal_number);
+        signalled = true;
+      }
+    } else if (!signalled && !waiting_for_output) {
       auto due = (options.signal_after_output ? first_output : start) +
                  std::chrono::milliseconds(options.signal_after_ms);
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

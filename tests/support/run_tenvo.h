@@ -21,6 +21,9 @@ struct RunOptions {
   bool stdin_silent_pipe = false;  // stdin is a pipe that stays open and never delivers
   int signal_after_ms = -1;      // send signal_number to the child this long after its start,
   bool signal_after_output = false;  // or, when set, after the first bytes it wrote
+  // Or send it once this many bytes of standard output have been read: a point in the run
+  // that does not depend on how fast the machine is.
+  long signal_after_bytes = -1;
   int signal_number = 15;
 };
 
