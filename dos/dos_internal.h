@@ -14,6 +14,10 @@ int DosCodeOf(int err, const std::string& host_path);
 // Resolves a DOS name for a file operation; fails for other drives and for wildcards.
 int ResolveName(const Str79& name, std::string& host);
 bool IsScratchName(std::string_view dos_name);
+// Sets the outcome of a search, attribute or run service.
+void SetDosError(int code);
+// True while a user break waits to be handled.
+bool BreakPending();
 
 // The file being examined is kept open between the examining opens of one found file, so
 // that its identification and every image probe cost one host open and one read. Anything

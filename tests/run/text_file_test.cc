@@ -42,7 +42,9 @@ TEST(TextFileTest, ReadingRules) {
       {"", {}},
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\rb", {"a", "b"}},                   // CR alone ends a line; the last needs none
-      {"a\nb\r\n", {"a\nb"}},                 // a lone LF is an ordinary character
+      {"a\nb\r\n", {"a", "b"}},               // a lone LF ends a line as CR does
+      {"a\n\nb\n", {"a", "", "b"}},
+      {"a\n\rb\r", {"a", "", "b"}},           // LF CR is two line ends
       {"a\r\r\nb", {"a", "", "b"}},
       {"\r\n", {""}},
       {"a\r\n\x1A" "b\r\n", {"a"}},           // Ctrl-Z ends the readable text
