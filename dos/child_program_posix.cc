@@ -34,7 +34,7 @@ namespace {
 
 // How long a child's process group gets to end after a break has been passed on to it, and
 // after it was killed, before the program stops waiting for it.
-constexpr long kGraceAfterBreakMs = 5000;
+constexpr long kGraceAfterBreakMs = 2000;
 constexpr long kGraceAfterKillMs = 2000;
 // While only processes that the child left behind are running, the program looks again this
 // often (they need not be its children, so their end may send it nothing).
