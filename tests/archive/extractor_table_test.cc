@@ -227,6 +227,7 @@ TEST(ExtractorTableTest, ShippedConfigFile) {
                {Family::kZoo, "sh -c 'unar -q -f -D -o ." + wrap_tail},
                {Family::kPak, "sh -c 'unar -q -f -D -o ." + wrap_tail}},
               "shipped tenvo.cfg");
+  EXPECT_EQ(ExtractorTimeLimit(), kDefaultTimeLimitSeconds) << "its comments set no limit";
 }
 
 }  // namespace
