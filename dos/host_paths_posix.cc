@@ -226,7 +226,7 @@ bool IsBareName(std::string_view dos_path) {
 }
 
 int ToHostPath(std::string_view dos_path, std::string& host_path) {
-  std::string_view dos = dos_path.substr(0, 79);
+  std::string_view dos = dos_path;
   const FoundEntry& found = LastFound();
   if (!found.dos.empty() && FoldedEqual(dos, found.dos)) {
     host_path = found.host;
@@ -307,7 +307,7 @@ std::vector<std::string> CaseVariants(const std::string& host_dir, std::string_v
 
 void NoteFound(std::string_view dos_path, const std::string& host_path) {
   FoundEntry& found = LastFound();
-  found.dos.assign(dos_path.substr(0, 79));
+  found.dos.assign(dos_path);
   found.host = host_path;
 }
 
