@@ -477,6 +477,11 @@ Str255 ArgumentText(int n) {
   return Str255(arguments[static_cast<std::size_t>(n)]);
 }
 
+std::size_t ArgumentLength(int n) {
+  if (n < 0 || n >= static_cast<int>(arguments.size())) return 0;
+  return arguments[static_cast<std::size_t>(n)].size();
+}
+
 void DeclareScratchName(std::string_view name) {
   if (!IsScratchName(name)) scratch_names.push_back(host::AsciiUpper(name));
 }

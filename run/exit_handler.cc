@@ -6,7 +6,7 @@
 
 namespace tenvo {
 
-void ExitHandler(int exit_code, std::optional<FaultLocation> fault) {
+void ExitHandler(int exit_code, std::optional<FaultLocation> fault, bool path_too_long) {
   // A failure still latched from the run must not swallow the report.
   IoResult();
   TextFile& console = TextFile::Console();
@@ -37,6 +37,7 @@ void ExitHandler(int exit_code, std::optional<FaultLocation> fault) {
         message = "Unknown error.";
         break;
     }
+    if (path_too_long) message = "Path too long.  A full path may hold at most 255 characters.";
     console.WriteLn("Error encountered, number " + DecimalText(exit_code) + ":");
     console.WriteLn(message);
   }
