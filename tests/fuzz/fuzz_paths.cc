@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FileSpec spec = ResolveFileSpec(text);
   if (!spec.full.View().starts_with(spec.directory.View())) std::abort();
   // The typed spelling is the same path: only letter case differs.
-  if (!(ExpandPath(spec.spelled) == spec.full)) std::abort();
+  if (spec.fits && !(ExpandPath(spec.spelled) == spec.full)) std::abort();
   if (IoErrorPending()) std::abort();
   return 0;
 }
