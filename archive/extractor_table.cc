@@ -68,13 +68,13 @@ void ApplyConfigLine(const Str80& line) {
 
 }  // namespace
 
-Str79 ConfigFilePath() {
-  Str79 program = ArgumentText(0);
+Str255 ConfigFilePath() {
+  Str255 program = ArgumentText(0);
   PathParts parts = SplitPath(ExpandPath(program));
   return parts.directory + parts.name + ".cfg";
 }
 
-void LoadExtractorTableFrom(const Str79& config_path) {
+void LoadExtractorTableFrom(const Str255& config_path) {
   for (std::size_t i = 0; i < kDefaults.size(); ++i) table[i] = kDefaults[i].command;
   if (!FileExists(config_path)) return;
 

@@ -16,8 +16,8 @@
 
 namespace tenvo::host {
 
-// Resolves a DOS path (cut at 79 characters) to a host path. Returns 0, or the DOS error
-// code 3 for a drive other than C:. A relative path stays relative to the working directory.
+// Resolves a DOS path (up to 255 characters, taken whole) to a host path. Returns 0, or the DOS
+// error code 3 for a drive other than C:. A relative path stays relative to the working directory.
 int ToHostPath(std::string_view dos_path, std::string& host_path);
 
 // Every entry of the host directory whose name equals the DOS name without regard to ASCII

@@ -204,7 +204,7 @@ void SplitHost(const std::string& path, std::string& dir, std::string& name) {
 }  // namespace
 
 int ToHostPath(std::string_view dos_path, std::string& host_path) {
-  std::string_view dos = dos_path.substr(0, 79);
+  std::string_view dos = dos_path;
   const FoundEntry& found = LastFound();
   if (!found.dos.empty() && FoldedEqual(dos, found.dos)) {
     host_path = found.host;
@@ -285,7 +285,7 @@ std::vector<std::string> CaseVariants(const std::string& host_dir, std::string_v
 
 void NoteFound(std::string_view dos_path, const std::string& host_path) {
   FoundEntry& found = LastFound();
-  found.dos.assign(dos_path.substr(0, 79));
+  found.dos.assign(dos_path);
   found.host = host_path;
 }
 

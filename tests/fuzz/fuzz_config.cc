@@ -26,7 +26,7 @@ bool MentionsKey(std::string_view data, std::string_view key) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Str255 defaults[kArchiveFamilyCount];
   static const bool ready = [] {
-    LoadExtractorTableFrom(Str79(fuzz::DosPathOf(fuzz::ScratchDir() + "/none.cfg")));
+    LoadExtractorTableFrom(Str255(fuzz::DosPathOf(fuzz::ScratchDir() + "/none.cfg")));
     for (int i = 0; i < kArchiveFamilyCount; ++i) {
       defaults[i] = ExtractorCommand(static_cast<ArchiveFamily>(i));
     }
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       "unARC", "unARJ", "unHAP", "unLHA", "unPAK", "unRAR", "unUC2",
       "unZIP", "unZOO", "unHA",  "unHPACK", "unHYPER", "unSQZ"};
   std::string path = fuzz::WriteInput("tenvo.cfg", data, size);
-  LoadExtractorTableFrom(Str79(fuzz::DosPathOf(path)));
+  LoadExtractorTableFrom(Str255(fuzz::DosPathOf(path)));
   if (IoErrorPending()) std::abort();
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   for (int i = 0; i < kArchiveFamilyCount; ++i) {
