@@ -37,7 +37,7 @@ constexpr std::array<KindEntry, 13> kEntryForKind = {{
 
 }  // namespace
 
-Str255 CommandForFile(const Str79& path) {
+Str255 CommandForFile(const Str255& path) {
   ArchiveKind kind = IdentifyArchive(path);
   Str255 command;
   if (kind == "Error") return command;
@@ -69,7 +69,7 @@ bool IsPlainWords(std::string_view command) {
   return any_word;
 }
 
-Extraction RunExtractor(const Str79& path, const Str255& member, const Str255& command) {
+Extraction RunExtractor(const Str255& path, const Str255& member, const Str255& command) {
   int seconds = ExtractorTimeLimit();
   ChildEnd end = ChildEnd::kNotStarted;
   if (GetEnvValue("COMSPEC").Empty() && IsPlainWords(command.View())) {

@@ -10,7 +10,7 @@ namespace tenvo {
 
 // The extractor command for the file, empty when no extraction is to be tried. For a
 // non-empty command the console gets "Assuming file is a: " and the archive kind.
-Str255 CommandForFile(const Str79& path);
+Str255 CommandForFile(const Str255& path);
 // What one extractor run brought.
 enum class Extraction {
   kPresent,  // a file of the member's name is in the current directory
@@ -21,7 +21,7 @@ enum class Extraction {
 // Runs the command to extract the member into the current directory. With COMSPEC unset and
 // a command of plain words the extractor is started itself, otherwise through the command
 // interpreter; either way it gets the same arguments.
-Extraction RunExtractor(const Str79& path, const Str255& member, const Str255& command);
+Extraction RunExtractor(const Str255& path, const Str255& member, const Str255& command);
 
 // True when the command is only words of letters, digits and "-_./=+,:@%" separated by
 // blanks: nothing in it that a command interpreter would read.

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "archive/extractor_config.h"
 #include "dos/dos_services.h"
 #include "run/file_helpers.h"
 #include "run/path_helpers.h"
+#include "run/stop.h"
 #include "run/text_file.h"
 #include "run/text_helpers.h"
 
@@ -86,13 +88,19 @@ void ApplyConfigLine(const Str80& line) {
 
 }  // namespace
 
-Str79 ConfigFilePath() {
-  Str79 program = ArgumentText(0);
-  PathParts parts = SplitPath(ExpandPath(program));
-  return parts.directory + parts.name + ".cfg";
+Str255 ConfigFilePath() {
+  // A cut path could name another file, and the run would go on with that file's commands.
+  bool fits = ArgumentLength(0) <= Str255::kCapacity;
+  std::string program = AbsolutePath(ArgumentText(0).View());
+  PathParts parts = SplitPath(ExpandPath(Str255(program)));
+  Str255 config = parts.directory + parts.name;
+  if (!fits || program.size() > Str255::kCapacity || config.Length() + 4 > Str255::kCapacity) {
+    StopPathTooLong(kExitIoCheck);
+  }
+  return config + ".cfg";
 }
 
-void LoadExtractorTableFrom(const Str79& config_path) {
+void LoadExtractorTableFrom(const Str255& config_path) {
   for (std::size_t i = 0; i < kDefaults.size(); ++i) table[i] = kDefaults[i].command;
   time_limit_seconds = kDefaultTimeLimitSeconds;
   if (!FileExists(config_path)) return;

@@ -23,9 +23,11 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/command_quoting.h"
 #include "dos/dos_internal.h"
 #include "dos/dos_services.h"
 #include "dos/host_paths.h"
+#include "dos/posix_internal.h"
 
 extern char** environ;
 
@@ -235,19 +237,10 @@ Str255 CommandInterpreter() {
   return comspec.Empty() ? Str255("/bin/sh") : comspec;
 }
 
-Str255 QuotedHostPath(const Str79& dos_path) {
+Str255 QuotedHostPath(const Str255& dos_path) {
   std::string host;
   if (host::ToHostPath(dos_path.View(), host) != 0) host = dos_path.ToStd();
-  std::string quoted = "'";
-  for (char c : host) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  quoted += "'";
-  return Str255(quoted);
+  return Str255(ShellQuoted(host));
 }
 
 ChildEnd RunProgram(const Str255& interpreter, const Str255& line, int time_limit_seconds) {
@@ -264,7 +257,7 @@ ChildEnd RunProgram(const Str255& interpreter, const Str255& line, int time_limi
                       time_limit_seconds, false);
 }
 
-ChildEnd RunProgramWords(const Str255& words, const Str79& file, const Str255& last,
+ChildEnd RunProgramWords(const Str255& words, const Str255& file, const Str255& last,
                          int time_limit_seconds) {
   std::vector<std::string> store;
   std::string_view text = words.View();

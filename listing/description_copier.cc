@@ -8,7 +8,7 @@
 
 namespace tenvo {
 
-void CopyDescription(TextFile& listing, const Str79& description_name) {
+void CopyDescription(TextFile& listing, const Str255& description_name) {
   TextFile description;
   description.Assign(description_name);
   description.Reset();

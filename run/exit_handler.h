@@ -13,8 +13,9 @@ struct FaultLocation {
   std::uint16_t offset = 0;
 };
 
-// Writes the report for the exit code to the console.
-void ExitHandler(int exit_code, std::optional<FaultLocation> fault);
+// Writes the report for the exit code to the console. A path too long to carry has a message
+// of its own, under the code of the file it named.
+void ExitHandler(int exit_code, std::optional<FaultLocation> fault, bool path_too_long = false);
 
 }  // namespace tenvo
 

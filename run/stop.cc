@@ -10,14 +10,14 @@
 namespace tenvo {
 namespace {
 
-[[noreturn]] void EndRun(int code, std::optional<FaultLocation> fault) {
+[[noreturn]] void EndRun(int code, std::optional<FaultLocation> fault, bool path_too_long = false) {
   static bool ending = false;
   if (ending) DosTerminate(code);  // a fault inside the end itself: end at once
   ending = true;
   IoResult();
   // Whatever ends the run, text already written to the listing reaches the disk.
   TextFile::FlushAllForStop();
-  ExitHandler(code, fault);
+  ExitHandler(code, fault, path_too_long);
   DosTerminate(code);
 }
 
@@ -25,6 +25,10 @@ namespace {
 
 void Stop(int code) {
   EndRun(code, std::nullopt);
+}
+
+void StopPathTooLong(int code) {
+  EndRun(code, std::nullopt, true);
 }
 
 void StopOnFault(int code, std::uint16_t segment, std::uint16_t offset) {

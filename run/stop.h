@@ -13,6 +13,9 @@ constexpr int kExitIoCheck = 7;
 constexpr int kExitUsage = 255;
 
 [[noreturn]] void Stop(int code);
+// A path that does not fit in a text: the run ends with the code and says so, rather than go
+// on with the path cut into another.
+[[noreturn]] void StopPathTooLong(int code);
 // A fatal run-time fault at the given location; the exit handler writes its report.
 [[noreturn]] void StopOnFault(int code, std::uint16_t segment, std::uint16_t offset);
 

@@ -37,7 +37,7 @@ struct Loaded {
 Loaded Load(std::string_view bytes) {
   std::string path = fuzz::WriteInput(
       "tenvo.cfg", reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  LoadExtractorTableFrom(Str79(fuzz::DosPathOf(path)));
+  LoadExtractorTableFrom(Str255(fuzz::DosPathOf(path)));
   if (IoErrorPending()) std::abort();
   Loaded loaded;
   for (int i = 0; i < kArchiveFamilyCount; ++i) {
@@ -66,7 +66,7 @@ std::string WithLineEnds(std::string_view bytes, std::string_view end) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Str255 defaults[kArchiveFamilyCount];
   static const bool ready = [] {
-    LoadExtractorTableFrom(Str79(fuzz::DosPathOf(fuzz::ScratchDir() + "/none.cfg")));
+    LoadExtractorTableFrom(Str255(fuzz::DosPathOf(fuzz::ScratchDir() + "/none.cfg")));
     for (int i = 0; i < kArchiveFamilyCount; ++i) {
       defaults[i] = ExtractorCommand(static_cast<ArchiveFamily>(i));
     }
