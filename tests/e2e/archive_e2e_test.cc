@@ -179,8 +179,8 @@ TEST(ArchiveE2eTest, SymlinkedDescriptionIsNeverFollowed) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
-// The archive's path reaches the shell quoted: names that would run a command run nothing,
-// and the archive is still extracted.
+// The archive's path reaches the extractor as one argument of its own (or, through the shell,
+// quoted): names that would run a command run nothing, and the archive is still extracted.
 TEST(ArchiveE2eTest, HostileNamesRunNothingAndAreExtracted) {
   ASSERT_TRUE(ExtractorsInstalled());
   for (std::string name : {"x;touch pwned.zip", "$(id).zip", "a'b.zip", "`id`.zip"}) {
