@@ -6,7 +6,7 @@
 
 namespace tenvo {
 
-void ExitHandler(int exit_code, std::optional<FaultLocation> fault) {
+void ExitHandler(int exit_code, std::optional<FaultLocation> fault, std::string_view reason) {
   // A failure still latched from the run must not swallow the report.
   IoResult();
   TextFile& console = TextFile::Console();
@@ -39,6 +39,7 @@ void ExitHandler(int exit_code, std::optional<FaultLocation> fault) {
     }
     console.WriteLn("Error encountered, number " + DecimalText(exit_code) + ":");
     console.WriteLn(message);
+    if (!reason.empty()) console.WriteLn(reason);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace tenvo {
 
@@ -13,8 +14,9 @@ struct FaultLocation {
   std::uint16_t offset = 0;
 };
 
-// Writes the report for the exit code to the console.
-void ExitHandler(int exit_code, std::optional<FaultLocation> fault);
+// Writes the report for the exit code to the console. A reason, when given, is one more line
+// after the code's message that says what exactly stopped the run.
+void ExitHandler(int exit_code, std::optional<FaultLocation> fault, std::string_view reason = {});
 
 }  // namespace tenvo
 

@@ -10,14 +10,15 @@
 namespace tenvo {
 namespace {
 
-[[noreturn]] void EndRun(int code, std::optional<FaultLocation> fault) {
+[[noreturn]] void EndRun(int code, std::optional<FaultLocation> fault,
+                         const Str255& reason = Str255()) {
   static bool ending = false;
   if (ending) DosTerminate(code);  // a fault inside the end itself: end at once
   ending = true;
   IoResult();
   // Whatever ends the run, text already written to the listing reaches the disk.
   TextFile::FlushAllForStop();
-  ExitHandler(code, fault);
+  ExitHandler(code, fault, reason.View());
   DosTerminate(code);
 }
 
@@ -25,6 +26,10 @@ namespace {
 
 void Stop(int code) {
   EndRun(code, std::nullopt);
+}
+
+void StopWithReason(int code, const Str255& reason) {
+  EndRun(code, std::nullopt, reason);
 }
 
 void StopOnFault(int code, std::uint16_t segment, std::uint16_t offset) {
