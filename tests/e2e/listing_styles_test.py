@@ -48,10 +48,12 @@ AREA = [
      (2005, 8, 1)),
     ("pipes.zip", "FILE_ID.DIZ", ["PIPES 2.0 - menu bar kit", "| menu | files | doors |"],
      (1998, 4, 30)),
+    ("new game.zip", "FILE_ID.DIZ", ["A game with a blank in its name"], (1999, 12, 31)),
     ("readme.txt", None, None, (1995, 3, 14)),
 ]
 LONG_NAME = "qwk_offline_reader.zip"
 DATED_2005 = "news2005.zip"
+BLANK_NAME = "new game.zip"
 ALL = "every entry"
 
 # The style lines of each listing style the guide names.
@@ -66,27 +68,30 @@ STYLES = {
 # The import guide: per importer, the check.py option set and the style recommended for it,
 # and the entries that still do not come through right, by name, with what happens to them.
 # Every other entry must be read right.
+WWIV_LOST = {BLANK_NAME: "lost", "ANSIDRAW.ZIP": "lost", "DoorKit.Zip": "lost"}
+MAXIMUS_OFFLINE = {name: "offline" for name in
+                   ("toolkit.zip", "DoorKit.Zip", DATED_2005, "pipes.zip", "readme.txt")}
 GUIDE = [
-    ("enigma", "indent34-host", {DATED_2005: "lost", LONG_NAME: "lost"}),
-    ("synchronet", "bar-noheader", {"pipes.zip": "garbled"}),
-    ("synchronet_addfiles_c --desc-off 33", "host-noheader", {LONG_NAME: "garbled"}),
+    ("enigma", "indent34-host", {BLANK_NAME: "lost", DATED_2005: "lost", LONG_NAME: "lost"}),
+    ("synchronet", "bar-noheader", {BLANK_NAME: "lost", "pipes.zip": "garbled"}),
+    ("synchronet_addfiles_c --desc-off 33", "host-noheader",
+     {BLANK_NAME: "lost", LONG_NAME: "garbled"}),
     ("mystic --desc-start 34", "bar-noheader",
-     {ALL: "size/date in description", "toolkit.zip": "cut"}),
-    ("wwiv --platform windows", "bar-noheader",
-     {"ANSIDRAW.ZIP": "lost", "DoorKit.Zip": "lost", LONG_NAME: "stored name cut"}),
+     {BLANK_NAME: "name misread", ALL: "size/date in description", "toolkit.zip": "cut"}),
+    ("wwiv --platform windows", "bar-noheader", dict(WWIV_LOST, **{LONG_NAME: "stored name cut"})),
+    ("wwiv", "bar-noheader", dict(WWIV_LOST, **{ALL: "CR kept"})),
     ("maximus_fb --datelist", "bar-noheader",
-     {LONG_NAME: "stored name cut", "toolkit.zip": "offline", "DoorKit.Zip": "offline",
-      DATED_2005: "offline", "pipes.zip": "offline", "readme.txt": "offline"}),
+     dict(MAXIMUS_OFFLINE, **{BLANK_NAME: "name misread", LONG_NAME: "stored name cut"})),
     # One listing for five of the six.
-    ("synchronet", "bar-host-noheader", {"pipes.zip": "garbled"}),
-    ("synchronet_addfiles_c --desc-off 33", "bar-host-noheader", {LONG_NAME: "garbled"}),
+    ("synchronet", "bar-host-noheader", {BLANK_NAME: "lost", "pipes.zip": "garbled"}),
+    ("synchronet_addfiles_c --desc-off 33", "bar-host-noheader",
+     {BLANK_NAME: "lost", LONG_NAME: "garbled"}),
     ("mystic --desc-start 34", "bar-host-noheader",
-     {ALL: "size/date in description", "toolkit.zip": "cut"}),
+     {BLANK_NAME: "name misread", ALL: "size/date in description", "toolkit.zip": "cut"}),
     ("wwiv --platform windows", "bar-host-noheader",
-     {"ANSIDRAW.ZIP": "lost", "DoorKit.Zip": "lost", LONG_NAME: "stored name cut"}),
+     dict(WWIV_LOST, **{LONG_NAME: "stored name cut"})),
     ("maximus_fb --datelist", "bar-host-noheader",
-     {LONG_NAME: "stored name cut", "toolkit.zip": "offline", "DoorKit.Zip": "offline",
-      DATED_2005: "offline", "pipes.zip": "offline", "readme.txt": "offline"}),
+     dict(MAXIMUS_OFFLINE, **{BLANK_NAME: "name misread", LONG_NAME: "stored name cut"})),
 ]
 
 RIGHT = ("right", "right (spacing or line breaks differ)", "placeholder dropped (intended)")
