@@ -51,7 +51,7 @@ constexpr std::size_t kLongestIgnoredLine = 10;
 Str255 table[kArchiveFamilyCount];
 
 // Applies one line of the configuration file to the table, or to the listing's style.
-void ApplyConfigLine(const Str79& config_path, const Str80& line) {
+void ApplyConfigLine(const Str255& config_path, const Str80& line) {
   if (line.Length() <= kLongestIgnoredLine) return;
   std::size_t equals = line.View().find('=');
   if (equals == std::string_view::npos) return;  // no key: names no family
@@ -70,13 +70,13 @@ void ApplyConfigLine(const Str79& config_path, const Str80& line) {
 
 }  // namespace
 
-Str79 ConfigFilePath() {
-  Str79 program = ArgumentText(0);
+Str255 ConfigFilePath() {
+  Str255 program = ArgumentText(0);
   PathParts parts = SplitPath(ExpandPath(program));
   return parts.directory + parts.name + ".cfg";
 }
 
-void LoadExtractorTableFrom(const Str79& config_path) {
+void LoadExtractorTableFrom(const Str255& config_path) {
   for (std::size_t i = 0; i < kDefaults.size(); ++i) table[i] = kDefaults[i].command;
   ResetListingStyle();
   if (!FileExists(config_path)) return;

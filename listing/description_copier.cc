@@ -23,7 +23,7 @@ Str255 ContinuationIndent(ContinuationStyle style) {
 
 }  // namespace
 
-void CopyDescription(TextFile& listing, const Str79& description_name) {
+void CopyDescription(TextFile& listing, const Str255& description_name) {
   TextFile description;
   description.Assign(description_name);
   description.Reset();

@@ -51,7 +51,7 @@ void ResetListingStyle() {
   style = ListingStyle();
 }
 
-bool ApplyListingStyleLine(const Str79& config_path, const Str80& key, const Str80& value) {
+bool ApplyListingStyleLine(const Str255& config_path, const Str80& key, const Str80& value) {
   for (const Setting& setting : kSettings) {
     if (!(key == LowerCase(Str255(setting.key)))) continue;
     Str255 lowered = LowerCase(Str255(value));
@@ -62,9 +62,10 @@ bool ApplyListingStyleLine(const Str79& config_path, const Str80& key, const Str
       }
     }
     // A setting the sysop meant but mistyped must not quietly give another listing.
-    StopWithReason(kExitIoCheck, Str255("Unknown listing style in ") + config_path + ": " +
-                                     setting.key + "=" + value + " (" + setting.key + " takes " +
-                                     setting.values + ")");
+    // The file's path comes last: a very deep one may be cut at the line's 255 characters.
+    StopWithReason(kExitIoCheck, Str255("Unknown listing style ") + setting.key + "=" + value +
+                                     " (" + setting.key + " takes " + setting.values + ") in " +
+                                     config_path);
   }
   return false;
 }

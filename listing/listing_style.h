@@ -32,7 +32,7 @@ void ResetListingStyle();
 // Applies one configuration line whose key (lowered and trimmed) may name a style setting;
 // false when it names none. A value the setting does not know ends the run with exit code 7
 // and a line that names the file, the setting and the values it takes.
-bool ApplyListingStyleLine(const Str79& config_path, const Str80& key, const Str80& value);
+bool ApplyListingStyleLine(const Str255& config_path, const Str80& key, const Str80& value);
 
 }  // namespace tenvo
 

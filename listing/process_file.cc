@@ -24,7 +24,7 @@ void WriteImageLine(TextFile& listing, const ImageSummary& image) {
 
 }  // namespace
 
-void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& entry) {
+void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& entry) {
   TextFile& console = TextFile::Console();
   static const bool declared = [] {
     DeclareScratchName(kFileIdDiz);

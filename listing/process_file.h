@@ -13,7 +13,7 @@ constexpr const char* kDescSdi = "DESC.SDI";
 
 // Describes the file by an extracted description, an image line or "No description
 // available.", in that order of preference.
-void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& entry);
+void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& entry);
 
 }  // namespace tenvo
 

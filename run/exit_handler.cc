@@ -25,7 +25,7 @@ void ExitHandler(int exit_code, std::optional<FaultLocation> fault, std::string_
     return;
   }
   if (exit_code >= 1 && exit_code <= 254) {
-    Str79 message;
+    ShortString<79> message;  // every message fits
     switch (exit_code) {
       case 2:
         message = "No files found.  First parameter must be a valid file specification.";

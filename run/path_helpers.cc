@@ -82,7 +82,7 @@ PathParts SplitPath(const Str255& path) {
 }
 
 FileSpec ResolveFileSpec(const Str255& specification) {
-  Str79 spec = specification;
+  Str255 spec = specification;
   if (IsDirectory(spec)) {
     if (spec.Empty() || (spec.Last() != ':' && spec.Last() != '\\')) spec += "\\";
     spec += "*.*";

@@ -13,15 +13,15 @@ namespace tenvo {
 Str255 ExpandPath(const Str255& path);
 
 struct PathParts {
-  Str67 directory;  // up to and including the last "\" or ":"
+  Str255 directory;  // up to and including the last "\" or ":"
   Str8 name;        // up to the first "." after the directory
   Str4 extension;   // from that "." to the end
 };
 PathParts SplitPath(const Str255& path);
 
 struct FileSpec {
-  Str79 full;       // absolute, upper case, last component in 8.3 form
-  Str67 directory;  // its directory, ending with "\"
+  Str255 full;       // absolute, upper case, last component in 8.3 form
+  Str255 directory;  // its directory, ending with "\"
 };
 // A directory becomes that directory with the pattern "*.*".
 FileSpec ResolveFileSpec(const Str255& specification);

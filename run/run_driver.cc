@@ -44,7 +44,7 @@ void RunTenvo() {
   FindFirstEntry(input.full, kAttrArchive, entry);
   if (DosErrorCode() != 0) Stop(kExitNoFiles);
 
-  Str79 listing_name = ResolveFileSpec(ArgumentText(2)).full;
+  Str255 listing_name = ResolveFileSpec(ArgumentText(2)).full;
   static TextFile listing;
   listing.Assign(listing_name);
   if (FileExists(listing_name)) {
@@ -57,7 +57,7 @@ void RunTenvo() {
   }
 
   do {
-    Str79 full_name = input.directory + entry.name;
+    Str255 full_name = input.directory + entry.name;
     // The listing itself may be among the matches, even when this run created it.
     if (!(full_name == listing_name)) ProcessFile(full_name, listing, entry);
     FindNextEntry(entry);

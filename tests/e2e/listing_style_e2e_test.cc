@@ -132,8 +132,8 @@ TEST(ListingStyleE2eTest, UnknownValueStops) {
       if (existing) WriteFileBytes(area.work + "/files.bbs", "kept as it is\r\n");
       RunResult r = area.Run(program);
       EXPECT_EQ(r.exit_code, 7) << c.line;
-      EXPECT_EQ(r.out, Banner() + ErrorReport(7) + "Unknown listing style in " +
-                           DosForm(area.dir.path()) + "\\BIN\\TENVO.cfg: " + c.reason + "\r\n")
+      EXPECT_EQ(r.out, Banner() + ErrorReport(7) + "Unknown listing style " + c.reason + " in " +
+                           DosForm(area.dir.path()) + "\\BIN\\TENVO.cfg\r\n")
           << c.line;
       if (existing) {
         EXPECT_EQ(area.Listing(), "kept as it is\r\n") << c.line;

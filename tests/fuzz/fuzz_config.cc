@@ -30,7 +30,7 @@ bool MentionsKey(std::string_view data, std::string_view key) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Str255 defaults[kArchiveFamilyCount];
   static const bool ready = [] {
-    LoadExtractorTableFrom(Str79(fuzz::DosPathOf(fuzz::ScratchDir() + "/none.cfg")));
+    LoadExtractorTableFrom(Str255(fuzz::DosPathOf(fuzz::ScratchDir() + "/none.cfg")));
     for (int i = 0; i < kArchiveFamilyCount; ++i) {
       defaults[i] = ExtractorCommand(static_cast<ArchiveFamily>(i));
     }
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string path = fuzz::WriteInput(
       "tenvo.cfg", reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
-  LoadExtractorTableFrom(Str79(fuzz::DosPathOf(path)));
+  LoadExtractorTableFrom(Str255(fuzz::DosPathOf(path)));
   if (IoErrorPending()) std::abort();
   const ListingStyle& style = CurrentListingStyle();
   if (style.continuation != ContinuationStyle::kClassic || !style.header ||

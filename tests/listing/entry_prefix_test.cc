@@ -19,7 +19,7 @@ std::uint16_t PackedDate(int year, int month, int day) {
 std::string PrefixOf(const char* name, std::int64_t size, std::uint16_t date) {
   TempDir dir;
   TextFile listing;
-  listing.Assign(Str79(DosForm(dir / "files.bbs")));
+  listing.Assign(Str255(DosForm(dir / "files.bbs")));
   listing.Rewrite();
   FileEntry entry;
   entry.name = name;

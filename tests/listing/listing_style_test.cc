@@ -18,7 +18,7 @@ TEST(ListingStyleTest, EachLoadStartsFromTheClassicStyle) {
   TempDir dir;
   std::string styled =
       dir.Write("styled.cfg", "ListContinuation=indent34\r\nListHeader=no\r\nListNames=host\r\n");
-  LoadExtractorTableFrom(Str79(DosForm(styled)));
+  LoadExtractorTableFrom(Str255(DosForm(styled)));
   const ListingStyle& style = CurrentListingStyle();
   EXPECT_EQ(style.continuation, ContinuationStyle::kIndent34);
   EXPECT_FALSE(style.header);
@@ -26,7 +26,7 @@ TEST(ListingStyleTest, EachLoadStartsFromTheClassicStyle) {
   EXPECT_EQ(ExtractorCommand(ArchiveFamily::kZip).ToStd(), "pkunzip -# -o");
 
   std::string plain = dir.Write("plain.cfg", "unZIP=unzip -o -j -C -qq\r\n");
-  LoadExtractorTableFrom(Str79(DosForm(plain)));
+  LoadExtractorTableFrom(Str255(DosForm(plain)));
   EXPECT_EQ(style.continuation, ContinuationStyle::kClassic);
   EXPECT_TRUE(style.header);
   EXPECT_EQ(style.names, NameStyle::kUpper);

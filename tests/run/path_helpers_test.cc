@@ -60,9 +60,9 @@ TEST(PathHelpersTest, SplitPath) {
     EXPECT_EQ(parts.name, c.name) << c.path;
     EXPECT_EQ(parts.extension, c.extension) << c.path;
   }
-  // The directory part holds at most 67 characters.
-  std::string deep = "C:\\" + std::string(70, 'D') + "\\F.TXT";
-  EXPECT_EQ(SplitPath(Str255(deep)).directory.Length(), 67u);
+  // A deep directory is kept whole.
+  std::string deep = "C:\\" + std::string(240, 'D') + "\\";
+  EXPECT_EQ(SplitPath(Str255(deep + "LONGERNAME.TEXT")).directory, deep);
 }
 
 TEST(PathHelpersTest, ResolveFileSpec) {
