@@ -94,6 +94,18 @@ GUIDE = [
      dict(MAXIMUS_OFFLINE, **{BLANK_NAME: "name misread", LONG_NAME: "stored name cut"})),
 ]
 
+# The rows of the README's import table: the package's default option set, the option set
+# recommended, and the style recommended.
+README_ROWS = [
+    ("ENiGMA", "enigma", "enigma", "indent34-host"),
+    ("Synchronet 3.19+", "synchronet", "synchronet", "bar-noheader"),
+    ("Synchronet `ADDFILES`", "synchronet_addfiles_c", "synchronet_addfiles_c --desc-off 33",
+     "host-noheader"),
+    ("Mystic", "mystic", "mystic --desc-start 34", "bar-noheader"),
+    ("WWIV", "wwiv", "wwiv --platform windows", "bar-noheader"),
+    ("Maximus", "maximus_fb", "maximus_fb --datelist", "bar-noheader"),
+]
+
 RIGHT = ("right", "right (spacing or line breaks differ)", "placeholder dropped (intended)")
 PLACEHOLDER = ["No description available."]
 
@@ -213,11 +225,45 @@ def classes(label, truth, importers, listing, area):
     return result, stored_lines
 
 
+def figures(printed, label):
+    """check.py's counts for one option set, as the README's table shows them."""
+    lines = printed.splitlines()
+    at = next(i for i, l in enumerate(lines) if l[2:].split("  ")[0] == label)
+    counts = lines[at][2 + 36 + 1:].strip()
+    stored = lines[at + 1].split("header/separator lines stored as files: ")[1].split(";")[0]
+    return counts + ("" if stored == "none" else "; stored as files: " + stored)
+
+
+def readme_failures(readme, printed):
+    """The README's import table against what check.py printed here."""
+    with open(readme, encoding="utf-8") as f:
+        rows = [[c.strip() for c in l.strip().strip("|").split("|")] for l in f
+                if l.startswith("| ")]
+    failures = []
+    for package, default, recommended, style in README_ROWS:
+        row = next((r for r in rows if r[0].startswith(package)), None)
+        if row is None:
+            failures.append("README: no row for %s in the import table" % package)
+            continue
+        lines = {x.strip(" `") for x in row[2].split(",")}
+        if lines != set(STYLES[style].split("\r\n")) - {""}:
+            failures.append("README: %s's lines are %s, the test checks %r" % (
+                package, row[2], STYLES[style]))
+        want = [figures(printed["classic"], default), figures(printed["classic"], recommended),
+                figures(printed[style], recommended)]
+        for cell, figure in zip(row[3:6], want):
+            if cell != figure:
+                failures.append("README: %s shows %r where check.py printed %r" % (
+                    package, cell, figure))
+    return failures
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--tenvo", required=True)
     ap.add_argument("--config", required=True)
     ap.add_argument("--importers", required=True)
+    ap.add_argument("--readme", help="README.md whose import table must show these figures")
     ap.add_argument("--report", action="store_true")
     a = ap.parse_args()
     if not os.path.isfile(os.path.join(a.importers, "check.py")):
@@ -239,13 +285,15 @@ def main():
                 failures.append("%s: listing differs\n  got  %r\n  want %r" % (style, data, want))
             listings[style] = (path, truth)
 
-        if a.report:
-            # check.py's own lines, for the classic listing and the recommended style of
-            # each importer side by side.
-            printed = {}
+        printed = {}
+        if a.report or a.readme:
             for style in listings:
                 path, truth = listings[style]
                 printed[style] = check(a.importers, path, truth, area, root, style, text=True)
+        if a.report:
+            # check.py's own lines, for every style and then for the classic listing and the
+            # recommended style of each importer side by side.
+            for style in listings:
                 print("== style %s\n%s" % (style, printed[style]))
             print("== before and after")
             for label, style, _ in GUIDE:
@@ -254,6 +302,8 @@ def main():
                     at = next(i for i, l in enumerate(lines) if l[2:].split("  ")[0] == label)
                     print("%-18s %s\n%-18s %s" % (shown, lines[at], "", lines[at + 1]))
                 print()
+        if a.readme:
+            failures += readme_failures(a.readme, printed)
 
         for label, style, still_wrong in GUIDE:
             path, truth = listings[style]
