@@ -82,6 +82,14 @@ GUIDE = [
     ("wwiv", "bar-noheader", dict(WWIV_LOST, **{ALL: "CR kept"})),
     ("maximus_fb --datelist", "bar-noheader",
      dict(MAXIMUS_OFFLINE, **{BLANK_NAME: "name misread", LONG_NAME: "stored name cut"})),
+    # What the guide says of the settings it advises against.
+    ("synchronet --desc-off 33", "bar-noheader",
+     {BLANK_NAME: "lost", "pipes.zip": "garbled", LONG_NAME: "garbled"}),
+    ("synchronet_addfiles_c", "host-noheader",
+     {BLANK_NAME: "lost", ALL: "size/date in description"}),
+    ("mystic", "bar-noheader", {BLANK_NAME: "name misread", ALL: "garbled",
+                                "readme.txt": "size/date in description",
+                                LONG_NAME: "size/date in description"}),
     # One listing for five of the six.
     ("synchronet", "bar-host-noheader", {BLANK_NAME: "lost", "pipes.zip": "garbled"}),
     ("synchronet_addfiles_c --desc-off 33", "bar-host-noheader",
