@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "archive/extractor_config.h"
 #include "dos/dos_services.h"
 #include "listing/listing_style.h"
 #include "run/file_helpers.h"
 #include "run/path_helpers.h"
+#include "run/stop.h"
 #include "run/text_file.h"
 #include "run/text_helpers.h"
 
@@ -71,9 +73,15 @@ void ApplyConfigLine(const Str255& config_path, const Str80& line) {
 }  // namespace
 
 Str255 ConfigFilePath() {
-  Str255 program = ArgumentText(0);
-  PathParts parts = SplitPath(ExpandPath(program));
-  return parts.directory + parts.name + ".cfg";
+  // A cut path could name another file, and the run would go on with that file's commands.
+  bool fits = ArgumentLength(0) <= Str255::kCapacity;
+  std::string program = AbsolutePath(ArgumentText(0).View());
+  PathParts parts = SplitPath(ExpandPath(Str255(program)));
+  Str255 config = parts.directory + parts.name;
+  if (!fits || program.size() > Str255::kCapacity || config.Length() + 4 > Str255::kCapacity) {
+    StopPathTooLong(kExitIoCheck);
+  }
+  return config + ".cfg";
 }
 
 void LoadExtractorTableFrom(const Str255& config_path) {

@@ -105,6 +105,8 @@ DateTimeParts UnpackDateTime(std::uint32_t packed);
 void SetArguments(int argc, char** argv);
 int ArgumentCount();
 Str255 ArgumentText(int n);
+// The length of argument n as given, which may be more than ArgumentText holds.
+std::size_t ArgumentLength(int n);
 
 // Declares a bare name (no drive, no "\") as a scratch file of the current directory: it is
 // looked up without regard to case, erasing it erases every case variant, and an entry of

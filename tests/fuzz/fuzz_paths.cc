@@ -23,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!parts.extension.Empty() && parts.extension[0] != '.') std::abort();
   FileSpec spec = ResolveFileSpec(text);
   if (!spec.full.View().starts_with(spec.directory.View())) std::abort();
+  // The typed spelling is the same path: only letter case differs.
+  if (spec.fits && !(ExpandPath(spec.spelled) == spec.full)) std::abort();
   if (IoErrorPending()) std::abort();
   return 0;
 }

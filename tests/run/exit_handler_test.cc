@@ -38,9 +38,9 @@ TEST(ExitHandlerTest, FatalFaultReportsLocationInDecimal) {
 }
 
 TEST(ExitHandlerTest, ReasonFollowsTheMessage) {
-  EXPECT_EQ(CaptureStdout([] { ExitHandler(7, std::nullopt, "what stopped it"); }),
+  EXPECT_EQ(CaptureStdout([] { ExitHandler(7, std::nullopt, false, "what stopped it"); }),
             ErrorReport(7) + "what stopped it\r\n");
-  EXPECT_EQ(CaptureStdout([] { ExitHandler(255, std::nullopt, "not for a usage stop"); }),
+  EXPECT_EQ(CaptureStdout([] { ExitHandler(255, std::nullopt, false, "not for a usage stop"); }),
             UsageBlock());
 }
 

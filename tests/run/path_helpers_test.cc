@@ -74,6 +74,8 @@ TEST(PathHelpersTest, ResolveFileSpec) {
   FileSpec spec = ResolveFileSpec("c:\\files\\longername.text");
   EXPECT_EQ(spec.full, "C:\\FILES\\LONGERNA.TEX");
   EXPECT_EQ(spec.directory, "C:\\FILES\\");
+  EXPECT_EQ(spec.spelled, "C:\\files\\longerna.tex");  // the same path, as typed
+  EXPECT_TRUE(spec.fits);
 
   spec = ResolveFileSpec("files.bbs");
   EXPECT_EQ(spec.full, base + "\\FILES.BBS");
@@ -85,6 +87,7 @@ TEST(PathHelpersTest, ResolveFileSpec) {
   EXPECT_EQ(spec.directory, base + "\\DOWNLOAD\\");
   spec = ResolveFileSpec("download\\");
   EXPECT_EQ(spec.full, base + "\\DOWNLOAD\\*.*");
+  EXPECT_EQ(spec.spelled, base + "\\download\\*.*");
 
   spec = ResolveFileSpec("..\\nothing\\*.zip");
   EXPECT_EQ(spec.full.View().substr(0, 3), "C:\\");
