@@ -6,6 +6,7 @@
 
 #include "archive/extractor_config.h"
 #include "dos/dos_services.h"
+#include "listing/listing_style.h"
 #include "run/file_helpers.h"
 #include "run/path_helpers.h"
 #include "run/stop.h"
@@ -66,17 +67,18 @@ bool ApplyTimeLimitSetting(const Str80& key, const Str80& value) {
   return true;
 }
 
-// Applies one line of the configuration file to the table.
-void ApplyConfigLine(const Str80& line) {
+// Applies one line of the configuration file to the table, or to the listing's style.
+void ApplyConfigLine(const Str255& config_path, const Str80& line) {
   if (line.Length() <= kLongestIgnoredLine) return;
   std::size_t equals = line.View().find('=');
   if (equals == std::string_view::npos) return;  // no key: names no family
   Str80 key = TrimBoth(LowerCase(Str255(line.Slice(0, equals))));
   Str80 value = TrimBoth(Str255(line.Slice(equals + 1, line.Length())));
   if (key.Empty()) return;
+  if (ApplyListingStyleLine(config_path, key, value)) return;
+  if (ApplyTimeLimitSetting(key, value)) return;
   // The host would cut a command at a NUL and run it without the archive and the member.
   if (value.View().find('\0') != std::string_view::npos) return;
-  if (ApplyTimeLimitSetting(key, value)) return;
   for (std::size_t i = 0; i < kDefaults.size(); ++i) {
     // The key is lowered already; only whole keys count, so "unHA" never takes HAP or HPACK.
     if (key == LowerCase(Str255(kDefaults[i].key))) {
@@ -103,6 +105,7 @@ Str255 ConfigFilePath() {
 void LoadExtractorTableFrom(const Str255& config_path) {
   for (std::size_t i = 0; i < kDefaults.size(); ++i) table[i] = kDefaults[i].command;
   time_limit_seconds = kDefaultTimeLimitSeconds;
+  ResetListingStyle();
   if (!FileExists(config_path)) return;
 
   TextFile config;
@@ -114,7 +117,7 @@ void LoadExtractorTableFrom(const Str255& config_path) {
   while (!config.Eof()) {
     Str80 line;
     config.ReadLine(line);
-    ApplyConfigLine(line);
+    ApplyConfigLine(config_path, line);
   }
   config.Close();
   CheckIo();

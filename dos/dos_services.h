@@ -49,6 +49,8 @@ struct SearchState {
 
 // One match of the directory search. The name is the host name with a-z upper-cased; a name
 // that is not in 8.3 form is kept whole. The size is the host size, also at 2 GiB and more.
+// The host name is the same name as the host spells it, for a listing that shows names that
+// way; file operations take the DOS name, which the search has already tied to this entry.
 struct FileEntry {
   SearchState search;
   std::uint8_t attributes = 0;
@@ -56,6 +58,7 @@ struct FileEntry {
   std::uint16_t date = 0;
   std::int64_t size = 0;
   Str255 name;
+  Str255 host_name;
 };
 
 struct DateTimeParts {

@@ -91,6 +91,7 @@ void SearchNext(FileEntry& entry) {
     entry.size = st.st_size;
     PackHostTime(st.st_mtim.tv_sec, entry.date, entry.time);
     entry.name.Assign(upper);
+    entry.host_name.Assign(host_name);
     host::NoteFound(std::string(entry.search.dos_directory.View()) + upper,
                     entry.search.host_directory + "/" + std::string(host_name));
     SetDosError(0);

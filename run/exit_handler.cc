@@ -6,7 +6,8 @@
 
 namespace tenvo {
 
-void ExitHandler(int exit_code, std::optional<FaultLocation> fault, bool path_too_long) {
+void ExitHandler(int exit_code, std::optional<FaultLocation> fault, bool path_too_long,
+                 std::string_view reason) {
   // A failure still latched from the run must not swallow the report.
   IoResult();
   TextFile& console = TextFile::Console();
@@ -40,6 +41,7 @@ void ExitHandler(int exit_code, std::optional<FaultLocation> fault, bool path_to
     if (path_too_long) message = "Path too long.  A full path may hold at most 255 characters.";
     console.WriteLn("Error encountered, number " + DecimalText(exit_code) + ":");
     console.WriteLn(message);
+    if (!reason.empty()) console.WriteLn(reason);
   }
 }
 

@@ -1,11 +1,12 @@
 #include "run/run_driver.h"
 
 #include "archive/extractor_table.h"
-#include "listing/entry_prefix.h"
-#include "listing/process_file.h"
-#include "run/console.h"
 #include "dos/dos_services.h"
 #include "dos/fault_handler.h"
+#include "listing/entry_prefix.h"
+#include "listing/listing_style.h"
+#include "listing/process_file.h"
+#include "run/console.h"
 #include "run/file_helpers.h"
 #include "run/path_helpers.h"
 #include "run/stop.h"
@@ -63,7 +64,7 @@ void RunTenvo() {
   } else {
     listing.Rewrite();
     CheckIo();
-    WriteListingHeader(listing);
+    if (CurrentListingStyle().header) WriteListingHeader(listing);
   }
 
   do {

@@ -13,6 +13,7 @@
 
 #include "archive/extractor_config.h"
 #include "dos/dos_services.h"
+#include "listing/listing_style.h"
 #include "tests/support/temp_dir.h"
 
 namespace tenvo::testing {
@@ -227,6 +228,11 @@ TEST(ExtractorTableTest, ShippedConfigFile) {
                {Family::kZoo, "sh -c 'unar -q -f -D -o ." + wrap_tail},
                {Family::kPak, "sh -c 'unar -q -f -D -o ." + wrap_tail}},
               "shipped tenvo.cfg");
+  // Its style lines are examples only: the shipped file gives the classic listing.
+  const ListingStyle& style = CurrentListingStyle();
+  EXPECT_EQ(style.continuation, ContinuationStyle::kClassic);
+  EXPECT_TRUE(style.header);
+  EXPECT_EQ(style.names, NameStyle::kUpper);
   EXPECT_EQ(ExtractorTimeLimit(), kDefaultTimeLimitSeconds) << "its comments set no limit";
 }
 

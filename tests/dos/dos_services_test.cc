@@ -79,9 +79,13 @@ TEST_F(DosServicesTest, SearchFillsTheEntry) {
   EXPECT_EQ(entry.size, 1);
   EXPECT_EQ(entry.date, (0 << 9) | (1 << 5) | 1);  // before 1980 reads as 1 January 1980
   EXPECT_EQ(entry.time, 0);
+  EXPECT_EQ(entry.name.ToStd(), "README.TXT");
+  EXPECT_EQ(entry.host_name.ToStd(), "readme.txt");  // the host's spelling beside the DOS name
   FindFirstEntry(Str255(base_ + "MIXED.ZIP"), kAttrArchive, entry);
   ASSERT_EQ(DosErrorCode(), 0);
   EXPECT_NE(entry.attributes & kAttrReadOnly, 0);
+  EXPECT_EQ(entry.name.ToStd(), "MIXED.ZIP");
+  EXPECT_EQ(entry.host_name.ToStd(), "Mixed.Zip");
 
   FindFirstEntry(Str255(base_ + "NOSUCH\\*.*"), kAttrArchive, entry);
   EXPECT_NE(DosErrorCode(), 0);

@@ -1,13 +1,17 @@
 // The configuration loader on a file's bytes: every entry stays within its capacity, an entry
 // changes only through a line that names it, no command holds a line end or a NUL, the time
 // limit stays within its range, and the same file with its CR LF line ends made LF, or made
-// CR, reads the same.
+// CR, reads the same. A listing style line with a value no style has ends the run by design,
+// which a fuzz target must not do, so the input's "list" (the start of every style key) is
+// spelt "lisX": no style line can count, and the listing's style must stay the classic one.
+// The end-to-end tests cover the style lines.
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "archive/extractor_config.h"
 #include "archive/extractor_table.h"
+#include "listing/listing_style.h"
 #include "run/io_error.h"
 #include "tests/fuzz/fuzz_input_file.h"
 
@@ -76,8 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static constexpr std::string_view kKeys[kArchiveFamilyCount] = {
       "unARC", "unARJ", "unHAP", "unLHA",   "unPAK",   "unRAR", "unUC2",
       "unZIP", "unZOO", "unHA",  "unHPACK", "unHYPER", "unSQZ"};
-  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::string input(reinterpret_cast<const char*>(data), size);
+  for (std::size_t i = 0; i + 4 <= input.size(); ++i) {
+    std::string_view four(input.data() + i, 4);
+    if (MentionsKey(four, "list")) input[i + 3] = 'X';
+  }
+  std::string_view bytes(input);
   Loaded loaded = Load(bytes);
+  const ListingStyle& style = CurrentListingStyle();
+  if (style.continuation != ContinuationStyle::kClassic || !style.header ||
+      style.names != NameStyle::kUpper) {
+    std::abort();
+  }
   if (loaded.time_limit < 1 || loaded.time_limit > kLongestTimeLimitSeconds) std::abort();
   if (loaded.time_limit != kDefaultTimeLimitSeconds && !MentionsKey(bytes, "timelimit")) {
     std::abort();
