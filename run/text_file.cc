@@ -35,7 +35,7 @@ TextFile& TextFile::Console() {
   return *console;
 }
 
-void TextFile::Assign(const Str79& name) {
+void TextFile::Assign(const Str255& name) {
   name_ = name;
   assigned_ = true;
 }
@@ -180,6 +180,7 @@ std::size_t TextFile::ReadLineInto(char* text, std::size_t capacity) {
       }
       break;
     }
+    if (c == '\n') break;  // a lone LF ends a line as CR does: text saved on Unix reads alike
     if (length < capacity) text[length++] = c;
   }
   return length;

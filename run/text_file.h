@@ -1,7 +1,6 @@
 // Text files through a buffer of 128 bytes, and the console.
 //
-// Reading: a line ends at CR (an LF directly after it belongs to the line end; any other LF
-// is an ordinary character); Ctrl-Z ends the readable text as the physical end does; the
+// Reading: a line ends at CR LF, at CR or at a lone LF; Ctrl-Z ends the readable text as the physical end does; the
 // last line needs no line end. A line read into a text of capacity N keeps its first N
 // characters and the rest of the line is skipped.
 //
@@ -33,7 +32,7 @@ class TextFile {
   TextFile& operator=(const TextFile&) = delete;
   ~TextFile();
 
-  void Assign(const Str79& name);
+  void Assign(const Str255& name);
   // Opens the assigned file for reading (read access only).
   void Reset();
   // Creates the file, emptying one that exists.
@@ -91,7 +90,7 @@ class TextFile {
   void Register();
   void Unregister();
 
-  Str79 name_;
+  Str255 name_;
   bool assigned_ = false;
   bool console_ = false;
   Mode mode_ = Mode::kClosed;

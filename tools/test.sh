@@ -21,13 +21,15 @@ install_packages() {
   $sudo apt-get update -qq
   # Build tools and the test framework; clang and its run-time for the fuzzers; the archivers
   # that make test archives and the real extractors that the end-to-end tests run; Debian's
-  # packaging tools and man for the install and package tests; the arm64 cross compiler, its
-  # C library and qemu for the arm64 leg; mingw-w64 and Wine for the Windows leg.
+  # packaging tools and man for the install and package tests; Python 3 for the test that runs
+  # the BBS importer models over the listing styles and for the zip-bomb archive made at test
+  # time; the arm64 cross compiler, its C library and qemu for the arm64 leg; mingw-w64 and
+  # Wine for the Windows leg.
   $sudo apt-get install -y -qq --no-install-recommends \
     cmake g++ make libgtest-dev ca-certificates file coreutils \
     clang libclang-rt-14-dev \
     zip unzip arj lhasa arc unar \
-    dpkg-dev lintian groff-base man-db \
+    dpkg-dev lintian groff-base man-db python3 \
     g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user-static \
     g++-mingw-w64-x86-64 wine wine64 >/dev/null
 }

@@ -31,11 +31,11 @@ Copied Copy(const TempDir& dir, const std::string& name) {
   DeclareScratchName(kDescSdi);
   const std::string prefix = "PREFIX.ZIP        123  03-14-95  ";
   TextFile listing;
-  listing.Assign(Str79(DosForm(dir / "files.bbs")));
+  listing.Assign(Str255(DosForm(dir / "files.bbs")));
   listing.Rewrite();
   listing.Write(prefix);
   ::testing::internal::CaptureStdout();
-  CopyDescription(listing, Str79(name));
+  CopyDescription(listing, Str255(name));
   Copied copied;
   copied.console = ::testing::internal::GetCapturedStdout();
   listing.Close();
@@ -71,10 +71,11 @@ TEST(DescriptionCopierTest, Bodies) {
        "one\r\n" + kIndent + "two\r\n"},
       {"CR alone ends a line", "a\rb\r", "a\r\n" + kIndent + "b\r\n"},
       {"last line without line end", "only", "only\r\n"},
-      {"LF alone is an ordinary character", "l1\nl2\nl3\n", "l1\nl2\nl3\n\r\n"},
+      {"LF alone ends a line as CR does", "l1\nl2\nl3\n",
+       "l1\r\n" + kIndent + "l2\r\n" + kIndent + "l3\r\n"},
       {"LF-only text longer than a line",
        std::string(200, 'a') + "\n" + std::string(100, 'b') + "\n",
-       std::string(200, 'a') + "\n" + std::string(54, 'b') + "\r\n"},
+       std::string(200, 'a') + "\r\n" + kIndent + std::string(100, 'b') + "\r\n"},
       {"first line cut at 255", std::string(300, 'a') + "\r\nnext\r\n",
        std::string(255, 'a') + "\r\n" + kIndent + "next\r\n"},
       {"later lines cut at 222 of their own", "x\r\n" + std::string(300, 'b') + "\r\n",
@@ -115,7 +116,7 @@ TEST(DescriptionCopierDeathTest, MissingDescriptionEndsTheRunWithCode7) {
   TempDir dir;
   ScopedCwd cwd(dir.path());
   TextFile listing;
-  listing.Assign(Str79(DosForm(dir / "files.bbs")));
+  listing.Assign(Str255(DosForm(dir / "files.bbs")));
   listing.Rewrite();
   EXPECT_EXIT(CopyDescription(listing, "FILE_ID.DIZ"), ::testing::ExitedWithCode(7), "");
 }

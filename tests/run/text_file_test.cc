@@ -19,7 +19,7 @@ using testing::TempDir;
 template <std::size_t N>
 std::vector<std::string> ReadAllLines(const std::string& host_path) {
   TextFile file;
-  file.Assign(Str79(DosForm(host_path)));
+  file.Assign(Str255(DosForm(host_path)));
   file.Reset();
   EXPECT_EQ(IoResult(), 0);
   std::vector<std::string> lines;
@@ -42,7 +42,9 @@ TEST(TextFileTest, ReadingRules) {
       {"", {}},
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\rb", {"a", "b"}},                   // CR alone ends a line; the last needs none
-      {"a\nb\r\n", {"a\nb"}},                 // a lone LF is an ordinary character
+      {"a\nb\r\n", {"a", "b"}},               // a lone LF ends a line as CR does
+      {"a\n\nb\n", {"a", "", "b"}},
+      {"a\n\rb\r", {"a", "", "b"}},           // LF CR is two line ends
       {"a\r\r\nb", {"a", "", "b"}},
       {"\r\n", {""}},
       {"a\r\n\x1A" "b\r\n", {"a"}},           // Ctrl-Z ends the readable text
@@ -64,7 +66,7 @@ TEST(TextFileTest, WritingWithWidthsAndLineEnds) {
   TempDir dir;
   std::string path = dir / "out.txt";
   TextFile file;
-  file.Assign(Str79(DosForm(path)));
+  file.Assign(Str255(DosForm(path)));
   file.Rewrite();
   ASSERT_EQ(IoResult(), 0);
   file.Write("ab", 5);
@@ -96,7 +98,7 @@ TEST(TextFileTest, AppendCutsAtCtrlZOnlyInTheLast128Bytes) {
   for (const Case& c : cases) {
     std::string path = dir.Write("list.bbs", c.before);
     TextFile file;
-    file.Assign(Str79(DosForm(path)));
+    file.Assign(Str255(DosForm(path)));
     file.Append();
     ASSERT_EQ(IoResult(), 0);
     file.Write("NEW");
@@ -111,7 +113,7 @@ TEST(TextFileTest, ReadOnlyFilesRefuseWritingButCanBeRead) {
   std::string path = dir.Write("ro.bbs", "old\r\n");
   chmod(path.c_str(), 0444);
   TextFile file;
-  file.Assign(Str79(DosForm(path)));
+  file.Assign(Str255(DosForm(path)));
   file.Append();
   EXPECT_EQ(IoResult(), 5);
   file.Rewrite();
@@ -123,7 +125,7 @@ TEST(TextFileTest, ReadOnlyFilesRefuseWritingButCanBeRead) {
   EXPECT_EQ(IoResult(), 0);
 
   TextFile missing;
-  missing.Assign(Str79(DosForm(dir / "no/such/dir/x.bbs")));
+  missing.Assign(Str255(DosForm(dir / "no/such/dir/x.bbs")));
   missing.Rewrite();
   EXPECT_EQ(IoResult(), 3);
 }
@@ -132,7 +134,7 @@ TEST(TextFileTest, PendingErrorSilencesTextIoUntilRead) {
   TempDir dir;
   std::string path = dir.Write("in.txt", "first\r\nsecond\r\n");
   TextFile in;
-  in.Assign(Str79(DosForm(path)));
+  in.Assign(Str255(DosForm(path)));
   in.Reset();
   ASSERT_EQ(IoResult(), 0);
   SetIoError(162);
@@ -163,7 +165,7 @@ TEST(TextFileTest, LostListingTextIsReportedAgainAtClose) {
   TempDir dir;
   std::string path = dir / "out.bbs";
   TextFile out;
-  out.Assign(Str79(DosForm(path)));
+  out.Assign(Str255(DosForm(path)));
   out.Rewrite();
   ASSERT_EQ(IoResult(), 0);
   SetIoError(2);
