@@ -354,7 +354,9 @@ TEST(ArchiveE2eTest, MissingExtractorOrInterpreter) {
 
   RunResult no_path = area.Run("", {{"PATH", empty}});
   EXPECT_EQ(no_path.out, expected);
-  EXPECT_NE(no_path.err.find("not found"), std::string::npos) << no_path.err;
+  if (StartFailuresAreSeen()) {
+    EXPECT_NE(no_path.err.find("not found"), std::string::npos) << no_path.err;
+  }
   EXPECT_EQ(no_path.exit_code, 0);
 
   std::filesystem::remove(area.work + "/files.bbs");
@@ -364,6 +366,7 @@ TEST(ArchiveE2eTest, MissingExtractorOrInterpreter) {
   EXPECT_EQ(no_shell.exit_code, 0);
   EXPECT_EQ(area.Listing(), kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(path)) +
                                 "No description available.\r\n");
+  if (!StartFailuresAreSeen()) GTEST_SKIP() << kEmulatedStartDifference;
 }
 
 // An emptied entry: ZIP archives are neither announced nor extracted. The configuration

@@ -47,6 +47,16 @@ std::vector<std::string> CommandFor(const std::string& program) {
   return words;
 }
 
+std::string ProcessNameOf(const std::string& program) {
+  std::string first = CommandFor(program).front();
+  std::size_t slash = first.rfind('/');
+  return first.substr(slash == std::string::npos ? 0 : slash + 1, 15);
+}
+
+bool StartFailuresAreSeen() {
+  return kTargetEmulator[0] == nullptr;
+}
+
 std::string ShellCommandFor(const std::string& program) {
   std::string command;
   for (const std::string& word : CommandFor(program)) {

@@ -43,6 +43,18 @@ std::string TenvoBinary();
 std::vector<std::string> CommandFor(const std::string& program);
 // The same as a shell command: each word in single quotes, separated by blanks.
 std::string ShellCommandFor(const std::string& program);
+// The name the host shows for the running program (/proc/PID/comm): its file's name, or the
+// emulator's, cut to 15 characters.
+std::string ProcessNameOf(const std::string& program);
+
+// Under an emulator (qemu-user runs posix_spawn's vfork as a plain fork) a program that
+// cannot be started is seen by the program as started and ended with 127, so the "not found"
+// report it makes for it never comes. Tests check that report only where it can come, and
+// say so where it cannot.
+bool StartFailuresAreSeen();
+constexpr const char* kEmulatedStartDifference =
+    "under the emulator the program cannot see that a child failed to start (qemu-user runs "
+    "posix_spawn's vfork as a fork), so its 'not found' report was not checked";
 
 // The exact console texts the program prints.
 std::string Banner();
