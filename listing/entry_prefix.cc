@@ -1,5 +1,6 @@
 #include "listing/entry_prefix.h"
 
+#include "run/shown_text.h"
 #include "run/text_helpers.h"
 
 namespace tenvo {
@@ -11,7 +12,7 @@ void WriteListingHeader(TextFile& listing) {
 
 void WriteEntryPrefix(TextFile& listing, const FileEntry& entry) {
   DateTimeParts parts = UnpackDateTime(static_cast<std::uint32_t>(entry.date) << 16 | entry.time);
-  listing.Write(PadRight(entry.name, 12));
+  listing.Write(PadRight(ShownText(entry.name), 12));
   listing.WriteNumber(entry.size, 9);
   listing.Write("  ");
   listing.Write(TwoDigits(parts.month) + "-" + TwoDigits(parts.day) + "-" +

@@ -6,6 +6,7 @@
 #include "listing/entry_prefix.h"
 #include "run/console.h"
 #include "run/file_helpers.h"
+#include "run/shown_text.h"
 #include "run/text_helpers.h"
 
 namespace tenvo {
@@ -35,7 +36,7 @@ void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& ent
   // Only what this file's extraction produces may count as its description.
   DeleteIfExists(kFileIdDiz);
   DeleteIfExists(kDescSdi);
-  console.WriteLn("Processing: " + full_name);
+  console.WriteLn("Processing: " + ShownText(full_name));
   WriteEntryPrefix(listing, entry);
 
   // Identification and the image probes all read the same few first bytes of the file.
@@ -56,7 +57,7 @@ void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& ent
       WriteImageLine(listing, image);
       console.WriteLn("done!");
     } else {
-      console.WriteLn("No description available for: " + full_name + ".");
+      console.WriteLn("No description available for: " + ShownText(full_name) + ".");
       listing.WriteLn("No description available.");
     }
   }

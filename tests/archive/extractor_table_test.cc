@@ -110,9 +110,9 @@ TEST(ExtractorTableTest, ConfigLines) {
        {{Family::kZip, std::string(74, 'v')}}},
       {"= beyond character 80", "unZIP" + std::string(80, ' ') + "=cmd-cmd-cmd\r\n", {}},
       // A line ends at CR only, so a file with LF line ends is one long line.
-      {"LF alone is no line end",
+      {"LF alone ends a line as CR does",
        "unZIP=first\nunARJ=second\n",
-       {{Family::kZip, "first\nunARJ=second\n"}}},
+       {{Family::kZip, "first"}, {Family::kArj, "second"}}},
       {"Ctrl-Z ends the text",
        "unZIP=before-eof\r\n\x1A\r\nunARJ=after-eof\r\n",
        {{Family::kZip, "before-eof"}}},
