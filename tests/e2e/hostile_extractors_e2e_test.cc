@@ -31,8 +31,8 @@ TEST(HostileExtractorsE2eTest, FileThatVanishesOrChangesAfterTheSearch) {
     RunResult r = area.Run(program);
     EXPECT_EQ(r.exit_code, 0) << action;
     EXPECT_EQ(r.out, OneFileConsole(VanishedReport(path))) << action;
-    EXPECT_EQ(area.Listing(),
-              kListingHeader + Prefix("GOING.ZIP", size) + "No description available.\r\n");
+    EXPECT_EQ(area.Listing(), kListingHeader + Prefix("GOING.ZIP", size) +
+                                  "No description available.\r\n");
   }
 }
 
@@ -46,8 +46,8 @@ TEST(HostileExtractorsE2eTest, ExtractorWaitingForInput) {
   std::string path = area.AddFixture("none.zip", "ASKS.ZIP");
   RunResult r = area.Run(program);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out,
-            OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path)));
+  EXPECT_EQ(r.out, OneFileConsole(ProcessingLine(path) + KindLine("ZIP") +
+                                  NoDescriptionLine(path)));
   EXPECT_EQ(r.err, "Overwrite? Overwrite? ");
 
   // From a terminal or a pipe that stays silent it waits, as the sysop would see it do; Ctrl-C
@@ -72,11 +72,11 @@ TEST(HostileExtractorsE2eTest, ExtractorThatFloodsTheCurrentDirectory) {
   // Whatever else an extractor leaves in the current directory stays there; only the
   // description files are the program's to delete, and every file still gets its own.
   Area area;
-  std::string fake =
-      area.Script("flood.sh",
-                  "i=0; while [ $i -lt 300 ]; do : > junk$i.txt; i=$((i+1)); done\n"
-                  "printf 'Description of %s\\r\\n' \"$(basename \"$1\")\" > FILE_ID.DIZ\n"
-                  "printf 'Second choice\\r\\n' > DESC.SDI\n");
+  std::string fake = area.Script(
+      "flood.sh",
+      "i=0; while [ $i -lt 300 ]; do : > junk$i.txt; i=$((i+1)); done\n"
+      "printf 'Description of %s\\r\\n' \"$(basename \"$1\")\" > FILE_ID.DIZ\n"
+      "printf 'Second choice\\r\\n' > DESC.SDI\n");
   std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
   std::string a = area.AddFixture("none.zip", "A.ZIP");
   std::string b = area.AddFixture("none.zip", "B.ZIP");

@@ -23,15 +23,13 @@ TEST(StopsE2eTest, FatalFaultsReportTheirCodeAndKeepTheListing) {
   } cases[] = {{"memory", 216}, {"divide", 200}, {"stack", 202}, {"oom", 203}};
   for (const Case& c : cases) {
     TempDir dir;
-    RunResult r =
-        RunTenvo({c.kind, "out.txt"}, {.cwd = dir.path(), .program = TENVO_FAULT_PROGRAM});
+    RunResult r = RunTenvo({c.kind, "out.txt"}, {.cwd = dir.path(), .program = TENVO_FAULT_PROGRAM});
     EXPECT_EQ(r.exit_code, c.code) << c.kind;
     std::regex report(
         "Usage:    Tenvo <files_to_query> <text_file_output>\r\n[^]*"
         "An unanticipated error occurred, please contact Orlan with the following data:\r\n"
         "Address = [0-9]+:[0-9]+\r\n"
-        "Code    = " +
-        std::to_string(c.code) + "\r\n");
+        "Code    = " + std::to_string(c.code) + "\r\n");
     EXPECT_TRUE(std::regex_match(r.out, report)) << c.kind << ": " << r.out;
     EXPECT_EQ(r.out.find(UsageBlock()), 0u);
     EXPECT_EQ(ReadFileBytes(dir / "out.txt"), "written before the fault\r\n") << c.kind;

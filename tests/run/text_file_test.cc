@@ -42,20 +42,18 @@ TEST(TextFileTest, ReadingRules) {
   } cases[] = {
       {"", {}},
       {"a\r\nb\r\n", {"a", "b"}},
-      {"a\rb", {"a", "b"}},      // CR alone ends a line; the last needs none
-      {"a\nb\r\n", {"a", "b"}},  // a lone LF ends a line as CR does
+      {"a\rb", {"a", "b"}},                   // CR alone ends a line; the last needs none
+      {"a\nb\r\n", {"a", "b"}},               // a lone LF ends a line as CR does
       {"a\n\nb\n", {"a", "", "b"}},
-      {"a\n\rb", {"a", "", "b"}},  // LF CR is two line ends, CR LF only one
-      {std::string(127, 'x') + "\r\nz", {std::string(127, 'x'), "z"}},  // CR LF across buffers
-      {std::string(128, 'x') + "\nz", {std::string(128, 'x'), "z"}},    // lone LF after a fill
+      {"a\n\rb", {"a", "", "b"}},             // LF CR is two line ends, CR LF only one
+      {std::string(128, 'x') + "\nz", {std::string(128, 'x'), "z"}},  // lone LF after a fill
       {std::string(300, 'y') + "\nnext", {std::string(255, 'y'), "next"}},
       {"a\r\r\nb", {"a", "", "b"}},
       {"\r\n", {""}},
-      {"a\r\n\x1A"
-       "b\r\n",
-       {"a"}},  // Ctrl-Z ends the readable text
+      {"a\r\n\x1A" "b\r\n", {"a"}},           // Ctrl-Z ends the readable text
       {"ab\x1A", {"ab"}},
-      {"a\0\tb\x0C\r\n"s, {"a\0\tb\x0C"s}},  // control characters are ordinary
+      {"a\0\tb\x0C\r\n"s, {"a\0\tb\x0C"s}},   // control characters are ordinary
+      {std::string(127, 'x') + "\r\nz", {std::string(127, 'x'), "z"}},  // CR LF across buffers
       {std::string(300, 'y') + "\r\nnext", {std::string(255, 'y'), "next"}},
   };
   TempDir dir;
