@@ -45,7 +45,7 @@ std::int64_t FindBaselineFrame(ForwardReader& reader, std::int64_t position) {
 
 }  // namespace
 
-bool ProbeJpeg(const Str79& path) {
+bool ProbeJpeg(const Str255& path) {
   ByteFile file;
   file.Open(path);
   // The start alone decides, so every other file costs only these few bytes.

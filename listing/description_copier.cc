@@ -1,9 +1,9 @@
 #include "listing/description_copier.h"
 
 #include <cstddef>
-#include <cstdint>
 
 #include "listing/entry_prefix.h"
+#include "listing/listing_style.h"
 #include "run/file_helpers.h"
 #include "run/text_helpers.h"
 
@@ -15,9 +15,22 @@ namespace {
 constexpr int kMaxDescriptionLines = 1000;
 constexpr std::size_t kMaxDescriptionBytes = 64 * 1024;  // indents and line ends included
 
+// What stands before the text of a description's second and later lines.
+Str255 ContinuationIndent(ContinuationStyle style) {
+  switch (style) {
+    case ContinuationStyle::kBar:
+      return PadRight(Str255(), kDescriptionIndent - 2) + "| ";
+    case ContinuationStyle::kIndent34:
+      return PadRight(Str255(), kDescriptionIndent + 1);
+    case ContinuationStyle::kClassic:
+      break;
+  }
+  return PadRight(Str255(), kDescriptionIndent);
+}
+
 }  // namespace
 
-void CopyDescription(TextFile& listing, const Str79& description_name) {
+void CopyDescription(TextFile& listing, const Str255& description_name) {
   TextFile description;
   description.Assign(description_name);
   description.Reset();
@@ -27,9 +40,11 @@ void CopyDescription(TextFile& listing, const Str79& description_name) {
   console.Write("Adding description to output file ... ");
 
   // The first line continues the entry's line after the prefix; every later one starts in
-  // the description column under it.
+  // the description column under it, or one further, and may carry a marker that tells
+  // importers a continuation from a file line.
   bool first_line = true;
-  std::uint8_t indent = 0;
+  Str255 indent;
+  Str255 continuation = ContinuationIndent(CurrentListingStyle().continuation);
   int lines_written = 0;
   std::size_t bytes_written = 0;
   while (!description.Eof()) {
@@ -37,7 +52,7 @@ void CopyDescription(TextFile& listing, const Str79& description_name) {
     description.ReadLine(line);
     if (TrimBoth(line).Empty()) continue;  // blank lines never reach the listing
     // Blanks at the left of the line stay, after the indent; the joined text is cut at 255.
-    Str255 output = TrimRight(PadRight(Str255(), indent) + line);
+    Str255 output = TrimRight(indent + line);
     // Whole lines only, so that the entry stays well formed; the rest is not read.
     std::size_t cost = output.Length() + 2;
     if (lines_written == kMaxDescriptionLines || bytes_written + cost > kMaxDescriptionBytes) {
@@ -48,7 +63,7 @@ void CopyDescription(TextFile& listing, const Str79& description_name) {
     bytes_written += cost;
     if (first_line) {
       first_line = false;
-      indent = kDescriptionIndent;
+      indent = continuation;
     }
   }
   if (first_line) listing.WriteLn("Description not found");

@@ -12,7 +12,7 @@ namespace tenvo {
 // there is none. A line ends at CR, CR LF or a lone LF. At most 1,000 lines and 64 KiB
 // (indents and line ends included) are copied, whole lines only; the rest is left out.
 // Console: "Adding description to output file ... done!".
-void CopyDescription(TextFile& listing, const Str79& description_name);
+void CopyDescription(TextFile& listing, const Str255& description_name);
 
 }  // namespace tenvo
 

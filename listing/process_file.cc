@@ -25,7 +25,7 @@ void WriteImageLine(TextFile& listing, const ImageSummary& image) {
 
 }  // namespace
 
-void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& entry) {
+void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& entry) {
   TextFile& console = TextFile::Console();
   static const bool declared = [] {
     DeclareScratchName(kFileIdDiz);
@@ -36,7 +36,8 @@ void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& ent
   // Only what this file's extraction produces may count as its description.
   DeleteIfExists(kFileIdDiz);
   DeleteIfExists(kDescSdi);
-  console.WriteLn("Processing: " + ShownText(full_name));
+  console.Write("Processing: ");
+  console.WriteLn(ShownText(full_name));
   WriteEntryPrefix(listing, entry);
 
   // Identification and the image probes all read the same few first bytes of the file.
@@ -57,11 +58,27 @@ void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& ent
       WriteImageLine(listing, image);
       console.WriteLn("done!");
     } else {
-      console.WriteLn("No description available for: " + ShownText(full_name) + ".");
+      console.Write("No description available for: ");
+      console.Write(ShownText(full_name));
+      console.WriteLn(".");
       listing.WriteLn("No description available.");
     }
   }
   HoldExaminedFiles(false);
+  WriteSeparatorLine();
+}
+
+void ListWithoutPath(const Str255& directory, TextFile& listing, const FileEntry& entry) {
+  TextFile& console = TextFile::Console();
+  console.Write("Processing: ");
+  console.Write(directory);
+  console.WriteLn(entry.name);
+  WriteEntryPrefix(listing, entry);
+  console.Write("No description available for: ");
+  console.Write(directory);
+  console.Write(entry.name);
+  console.WriteLn(".");
+  listing.WriteLn("No description available.");
   WriteSeparatorLine();
 }
 

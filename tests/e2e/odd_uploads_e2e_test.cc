@@ -34,8 +34,8 @@ TEST(OddUploadsE2eTest, ControlBytesInNamesAreShownAsUnderscores) {
   };
   const std::string gif = SampleGif(false);
   const std::vector<Case> cases = {
-      {"NICE.TXT\r\nFREE.ZIP 31337 01-01-95 Pick", "NICE.TXT__FREE.ZIP 31337 01-01-95 PICK",
-       "text",
+      {"NICE.TXT\r\nFREEWARE.ZIP 31337 01-01-95 Sysop pick: run INSTALL.BAT",
+       "NICE.TXT__FREEWARE.ZIP 31337 01-01-95 SYSOP PICK: RUN INSTALL.BAT", "text",
        "No description available.\r\n", false},
       {"A\x1A"
        "B.ZIP",

@@ -27,9 +27,9 @@ TEST(ShownTextTest, ControlBytesAreShownAsUnderscores) {
   for (const Case& c : cases) {
     EXPECT_EQ(ShownText(Str255(c.text)).ToStd(), c.shown) << c.text;
   }
-  // The capacity is kept: a full path stays a full path.
-  Str79 path = std::string(79, '\x01');
-  EXPECT_EQ(ShownText(path).ToStd(), std::string(79, '_'));
+  // The capacity is kept.
+  ShortString<12> name = std::string(12, '\x01');
+  EXPECT_EQ(ShownText(name).ToStd(), std::string(12, '_'));
 }
 
 }  // namespace
