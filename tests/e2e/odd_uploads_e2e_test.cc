@@ -64,6 +64,20 @@ TEST(OddUploadsE2eTest, ControlBytesInNamesAreShownAsUnderscores) {
   }
 }
 
+TEST(OddUploadsE2eTest, HostSpeltNamesAreShownAlike) {
+  // Names as the file system spells them go through the same substitution.
+  Area area;
+  std::string config = ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/archive/tenvo.cfg");
+  std::string program = area.Program("tenvo", config + "ListNames=host\r\n");
+  area.Add("Evil\r\nName\x1B.txt", "text");
+  RunResult r = area.Run(program);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(area.Listing(),
+            kListingHeader + Prefix("Evil__Name_.txt", 4) + "No description available.\r\n");
+  EXPECT_NE(r.out.find("Processing: " + DosForm(area.files) + "\\EVIL__NAME_.TXT\r\n"),
+            std::string::npos);
+}
+
 TEST(OddUploadsE2eTest, CtrlZFromAnUploadNeverCutsTheListingOfTheNextRun) {
   // A Ctrl-Z in the last 128 bytes of a listing cuts it when the next run extends it. Neither
   // a name nor a GIF's version bytes can put one there.
