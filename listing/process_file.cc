@@ -45,8 +45,10 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   Str255 command = CommandForFile(full_name);
   bool extracted = false;
   if (!command.Empty()) {
-    extracted =
-        RunExtractor(full_name, kFileIdDiz, command) || RunExtractor(full_name, kDescSdi, command);
+    Extraction got = RunExtractor(full_name, kFileIdDiz, command);
+    // An extractor stopped at its time limit ends the tries for this file.
+    if (got == Extraction::kAbsent) got = RunExtractor(full_name, kDescSdi, command);
+    extracted = got == Extraction::kPresent;
   }
   if (extracted) {
     CopyDescription(listing, FileExists(kFileIdDiz) ? kFileIdDiz : kDescSdi);

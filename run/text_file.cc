@@ -181,9 +181,7 @@ std::size_t TextFile::ReadLineInto(char* text, std::size_t capacity) {
       }
       break;
     }
-    // A file saved with Unix or Amiga line ends reads line by line, and no LF ever reaches
-    // a line of its own.
-    if (c == '\n') break;
+    if (c == '\n') break;  // a lone LF ends a line as CR does: text saved on Unix reads alike
     if (length < capacity) text[length++] = c;
   }
   return length;

@@ -1,9 +1,8 @@
 // Text files through a buffer of 128 bytes, and the console.
 //
-// Reading: a line ends at CR or at a lone LF (an LF directly after a CR belongs to the line
-// end); Ctrl-Z ends the readable text as the physical end does; the last line needs no line
-// end. A line read into a text of capacity N keeps its first N
-// characters and the rest of the line is skipped.
+// Reading: a line ends at CR LF, at CR or at a lone LF; Ctrl-Z ends the readable text as the
+// physical end does; the last line needs no line end. A line read into a text of capacity N
+// keeps its first N characters and the rest of the line is skipped.
 //
 // Writing: every line ends with CR LF; a text or number with a field width is right-justified
 // with blanks and never cut. Disk output is passed on when the buffer fills and at closing,

@@ -179,8 +179,8 @@ TEST(ArchiveE2eTest, SymlinkedDescriptionIsNeverFollowed) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
-// The archive's path reaches the shell quoted: names that would run a command run nothing,
-// and the archive is still extracted.
+// The archive's path reaches the extractor as one argument of its own (or, through the shell,
+// quoted): names that would run a command run nothing, and the archive is still extracted.
 TEST(ArchiveE2eTest, HostileNamesRunNothingAndAreExtracted) {
   ASSERT_TRUE(ExtractorsInstalled());
   for (std::string name : {"x;touch pwned.zip", "$(id).zip", "a'b.zip", "`id`.zip"}) {
@@ -284,9 +284,9 @@ TEST(ArchiveE2eTest, OneRunWhenFileIdDizComes) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
-// Every quote in the archive's path takes four characters in the quoted line. A line that no
-// longer fits a text is not run at all: cut, it would lose the member's name, and an
-// extractor given the archive alone extracts everything.
+// Every quote in the archive's path takes four characters in the quoted line. A line for the
+// interpreter that no longer fits a text is not run at all: cut, it would lose the member's
+// name, and an extractor given the archive alone extracts everything.
 TEST(ArchiveE2eTest, LineTooLongForATextIsNotRun) {
   Area area;
   std::string calls = area.dir / "extractor.log";
@@ -300,11 +300,19 @@ TEST(ArchiveE2eTest, LineTooLongForATextIsNotRun) {
   if (quotes < 10 || line_length <= 255) GTEST_SKIP() << "temporary folder too deep";
   std::string path = area.AddFixture("diz.zip", std::string(quotes, '\'') + ".zip");
 
-  RunResult r = area.Run(program);
+  RunResult r = area.Run(program, {{"COMSPEC", "/bin/sh"}});
   EXPECT_EQ(r.out,
             OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path)));
   EXPECT_FALSE(std::filesystem::exists(calls)) << ReadFileBytes(calls);
   EXPECT_EQ(r.exit_code, 0);
+
+  // Started without the interpreter, the extractor gets the path as one argument, unquoted
+  // and whole, so there is nothing to cut.
+  std::filesystem::remove(area.work + "/files.bbs");
+  RunResult direct = area.Run(program);
+  EXPECT_EQ(direct.exit_code, 0);
+  std::string arguments = "[--pad" + command.substr(fake.size() + 6) + "][" + path + "]";
+  EXPECT_EQ(ReadFileBytes(calls), arguments + "[FILE_ID.DIZ]" + arguments + "[DESC.SDI]");
 }
 
 // What an extractor writes to its error output reaches the user; its standard output is

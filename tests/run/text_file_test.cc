@@ -45,7 +45,7 @@ TEST(TextFileTest, ReadingRules) {
       {"a\rb", {"a", "b"}},                   // CR alone ends a line; the last needs none
       {"a\nb\r\n", {"a", "b"}},               // a lone LF ends a line as CR does
       {"a\n\nb\n", {"a", "", "b"}},
-      {"a\n\rb", {"a", "", "b"}},             // LF CR is two line ends, CR LF only one
+      {"a\n\rb\r", {"a", "", "b"}},           // LF CR is two line ends
       {std::string(128, 'x') + "\nz", {std::string(128, 'x'), "z"}},  // lone LF after a fill
       {std::string(300, 'y') + "\nnext", {std::string(255, 'y'), "next"}},
       {"a\r\r\nb", {"a", "", "b"}},
