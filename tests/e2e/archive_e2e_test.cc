@@ -434,6 +434,8 @@ Job StartJob(const std::string& program, const std::vector<std::string>& args,
     dup2(null_fd, 0);
     dup2(null_fd, 2);
     dup2(pipe_fds[1], 1);
+    // Only standard output may hold the pipe: an extractor left behind must not keep it open.
+    close(pipe_fds[1]);
     close(pipe_fds[0]);
     signal(SIGINT, SIG_DFL);
     setenv("LC_ALL", "C", 1);  // the console bytes are compared
@@ -470,27 +472,45 @@ std::pair<std::string, int> FinishJob(const Job& job) {
   return {out, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
 }
 
-TEST(ArchiveE2eTest, CtrlCWhileTheExtractorRuns) {
-  Area area;
-  std::string started = area.dir / "started";
-  std::string slow = area.Script("slow.sh", ": > '" + started + "'\nexec sleep 30\n");
-  std::string program = area.Program("tenvo", "unZIP=" + slow + "\r\n");
-  std::string path = area.AddFixture("diz.zip", "DIZ.ZIP");
+TEST(ArchiveE2eTest, BreakWhileTheExtractorRunsEndsTheOpenLine) {
+  // Ctrl-C at the terminal (the whole foreground group) or SIGTERM to the program alone, while
+  // the extractor runs and the entry's line holds only its prefix: the line is ended before
+  // the listing is closed, so the next run that extends the listing starts on a line of its
+  // own instead of reading as that file's description.
+  ASSERT_TRUE(ExtractorsInstalled());
+  struct Case {
+    const char* what;
+    int signal_number;
+    bool to_group;
+  } cases[] = {{"Ctrl-C", SIGINT, true}, {"SIGTERM", SIGTERM, false}};
+  for (const Case& c : cases) {
+    Area area;
+    std::string started = area.dir / "started";
+    std::string slow = area.Script("slow.sh", ": > '" + started + "'\nexec sleep 30\n");
+    std::string program = area.Program("tenvo", "unZIP=" + slow + "\r\n");
+    std::string path = area.AddFixture("diz.zip", "DIZ.ZIP");
+    std::string prefix = Prefix("DIZ.ZIP", std::filesystem::file_size(path));
 
-  Job job = StartJob(program, {area.files, "files.bbs"}, area.work);
-  ASSERT_GT(job.pid, 0);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Job job = StartJob(program, {area.files, "files.bbs"}, area.work);
+    ASSERT_GT(job.pid, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(std::filesystem::exists(started)) << c.what << ": the extractor never started";
+    kill(c.to_group ? -job.pid : job.pid, c.signal_number);
+    auto [out, exit_code] = FinishJob(job);
+
+    EXPECT_EQ(out, Banner() + ProcessingLine(path) + KindLine("ZIP") + UsageBlock()) << c.what;
+    EXPECT_EQ(exit_code, 255) << c.what;
+    // The text written before the break is kept, and the open line is ended.
+    EXPECT_EQ(area.Listing(), kListingHeader + prefix + "\r\n") << c.what;
+
+    // The next run, with the real unzip, extends the listing by a whole entry of its own.
+    RunResult again = area.Run();
+    EXPECT_EQ(again.exit_code, 0) << c.what;
+    EXPECT_EQ(area.Listing(), kListingHeader + prefix + "\r\n" + prefix + kDizBody) << c.what;
   }
-  ASSERT_TRUE(std::filesystem::exists(started)) << "the extractor never started";
-  kill(-job.pid, SIGINT);
-  auto [out, exit_code] = FinishJob(job);
-
-  EXPECT_EQ(out, Banner() + ProcessingLine(path) + KindLine("ZIP") + UsageBlock());
-  EXPECT_EQ(exit_code, 255);
-  // The text written before the break is kept, the open entry line included.
-  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(path)));
 }
 
 }  // namespace
