@@ -91,9 +91,10 @@ leg_windows() {
   fi
 }
 
-# Leg name and its time limit in seconds, on a 2-core machine the whole run stays well inside
-# 30 minutes (see the figures in the README).
-legs=(native:600 sanitize:600 fuzz:600 arm64:900 windows:900)
+# Leg name and its time limit in seconds. The limits add up to 30 minutes; on a 2-core
+# machine the legs take about a third of theirs (the figures are in the README), so a leg
+# that runs out has hung.
+legs=(native:300 sanitize:300 fuzz:300 arm64:420 windows:480)
 
 run_leg() {
   local name=$1 limit=$2 start status=0
