@@ -92,9 +92,9 @@ leg_windows() {
 }
 
 # Leg name and its time limit in seconds. The limits add up to 30 minutes; on a 2-core
-# machine the legs take about a third of theirs (the figures are in the README), so a leg
+# machine the legs take a third to a half of theirs (the figures are in the README), so a leg
 # that runs out has hung.
-legs=(native:300 sanitize:300 fuzz:300 arm64:420 windows:480)
+legs=(native:400 sanitize:300 fuzz:300 arm64:400 windows:400)
 
 run_leg() {
   local name=$1 limit=$2 start status=0
