@@ -39,13 +39,13 @@ install_packages() {
 leg_native() {
   cmake --preset default >/dev/null
   cmake --build --preset default -j"$jobs"
-  ctest --preset default -j"$jobs"
+  ctest --preset default -j"$jobs" --no-tests=error
 }
 
 leg_sanitize() {
   cmake --preset sanitize >/dev/null
   cmake --build --preset sanitize -j"$jobs"
-  ctest --preset sanitize -j"$jobs"
+  ctest --preset sanitize -j"$jobs" --no-tests=error
 }
 
 leg_fuzz() {
@@ -56,7 +56,7 @@ leg_arm64() {
   # The packager's preset, with warnings as errors as in every CI build.
   cmake --preset aarch64 -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
   cmake --build --preset aarch64 -j"$jobs"
-  ctest --preset aarch64 -j"$jobs"
+  ctest --preset aarch64 -j"$jobs" --no-tests=error
   # The arm64 package installs its files where the native one does: the same paths, modes
   # and links (sizes aside).
   if [ ! -f build/CPackConfig.cmake ]; then
