@@ -33,7 +33,7 @@ volatile sig_atomic_t break_requested = 0;
 volatile sig_atomic_t running_child = 0;  // the child's process id while it runs
 void (*break_handler)() = nullptr;
 std::vector<std::string> arguments;
-std::vector<std::string> scratch_names;
+int passed_archive = -1;  // an archive handed to the child as /dev/fd/N, or -1
 bool sigpipe_was_default = true;
 
 void SetDosError(int code) {
@@ -171,15 +171,6 @@ std::string ReadOwnExecutable() {
 
 }  // namespace
 
-bool IsScratchName(std::string_view dos_name) {
-  if (!host::IsBareName(dos_name)) return false;
-  std::string upper = host::AsciiUpper(dos_name);
-  for (const std::string& name : scratch_names) {
-    if (name == upper) return true;
-  }
-  return false;
-}
-
 // Host failures onto DOS codes.
 int DosCodeOf(int err, const std::string& host_path) {
   switch (err) {
@@ -273,28 +264,15 @@ std::uint8_t GetAttributes(const Str79& name) {
   PollBreak();
   std::string host;
   struct stat st;
-  bool scratch = IsScratchName(name.View());
-  int code = scratch ? (host::FindInCurrentDirectory(name.View(), host) ? 0 : kDosFileNotFound)
-                     : ResolveName(name, host);
+  int code = 0;
+  if (IsScratchName(name.View())) {
+    code = ScratchFileStatus(name.View(), host, st);
+  } else {
+    code = ResolveName(name, host);
+    if (code == 0 && stat(host.c_str(), &st) != 0) code = DosCodeOf(errno, host);
+  }
   if (code != 0) {
     SetDosError(code);
-    return 0;
-  }
-  if (scratch) {
-    // A scratch file of the current directory that is a link or anything but a regular file
-    // could make the program read or change a file elsewhere: the link goes, the name is
-    // absent.
-    if (lstat(host.c_str(), &st) != 0) {
-      SetDosError(DosCodeOf(errno, host));
-      return 0;
-    }
-    if (!S_ISREG(st.st_mode)) {
-      if (S_ISLNK(st.st_mode) && unlink(host.c_str()) == 0) host::NoteRemoved(host);
-      SetDosError(kDosFileNotFound);
-      return 0;
-    }
-  } else if (stat(host.c_str(), &st) != 0) {
-    SetDosError(DosCodeOf(errno, host));
     return 0;
   }
   SetDosError(0);
@@ -319,6 +297,12 @@ void SetAttributes(const Str79& name, std::uint8_t attributes) {
     SetDosError(kDosAccessDenied);
     return;
   }
+  // A scratch file with another name elsewhere is that other file too: its mode stays, and
+  // erasing the name needs none of it.
+  if (IsScratchName(name.View()) && st.st_nlink != 1) {
+    SetDosError(0);
+    return;
+  }
   mode_t mode = st.st_mode & 07777;
   mode = (attributes & kAttrReadOnly) ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
                                       : (mode | S_IWUSR);
@@ -335,19 +319,9 @@ void EraseFile(const Str79& name) {
     return;
   }
   if (IsScratchName(name.View())) {
-    // Deleting a scratch file deletes every case variant of it.
-    std::vector<std::string> variants = host::CaseVariants(".", name.View());
-    if (variants.empty()) {
-      SetIoError(kDosFileNotFound);
-      return;
-    }
-    for (const std::string& variant : variants) {
-      if (unlink(variant.c_str()) != 0) {
-        SetIoError(DosCodeOf(errno, variant));
-      } else {
-        host::NoteRemoved(variant);
-      }
-    }
+    // Erasing a scratch file erases every entry of its name, whatever its case and kind; one
+    // that cannot be removed never stops the run (the caller sees the name still taken).
+    RemoveScratchEntries(name.View());
     return;
   }
   struct stat st;
@@ -387,9 +361,34 @@ Str255 CommandInterpreter() {
   return comspec.Empty() ? Str255("/bin/sh") : comspec;
 }
 
+namespace {
+
+void ReleasePassedArchive() {
+  if (passed_archive >= 0) close(passed_archive);
+  passed_archive = -1;
+}
+
+}  // namespace
+
 Str255 QuotedHostPath(const Str79& dos_path) {
+  ReleasePassedArchive();
   std::string host;
   if (host::ToHostPath(dos_path.View(), host) != 0) host = dos_path.ToStd();
+  // Extractors read wildcards (unzip "[", "*", "?"; 7-Zip "*", "?") and "\" (a separator to
+  // arj) in an archive's name, so "[b].zip" would be read as "b.zip". Such an archive is
+  // handed over open, as /dev/fd/N, a name that means that one file only.
+  if (host.find_first_of("*?[]\\") != std::string::npos) {
+    int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd >= 0 && fd < 3) {  // never one of the child's standard streams
+      int moved = fcntl(fd, F_DUPFD, 3);
+      close(fd);
+      fd = moved;
+    }
+    if (fd >= 0) {
+      passed_archive = fd;  // without close-on-exec: the child inherits it
+      host = "/dev/fd/" + std::to_string(fd);
+    }
+  }
   std::string quoted = "'";
   for (char c : host) {
     if (c == '\'') {
@@ -433,6 +432,7 @@ void RunProgram(const Str255& interpreter, const Str255& line) {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {
+    ReleasePassedArchive();
     SetDosError(rc == ENOENT ? kDosFileNotFound : kDosGeneralFailure);
     return;
   }
@@ -443,6 +443,7 @@ void RunProgram(const Str255& interpreter, const Str255& line) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   running_child = 0;
+  ReleasePassedArchive();
   SetDosError(0);
   PollBreak();
 }
@@ -475,10 +476,6 @@ int ArgumentCount() {
 Str255 ArgumentText(int n) {
   if (n < 0 || n >= static_cast<int>(arguments.size())) return Str255();
   return Str255(arguments[static_cast<std::size_t>(n)]);
-}
-
-void DeclareScratchName(std::string_view name) {
-  if (!IsScratchName(name)) scratch_names.push_back(host::AsciiUpper(name));
 }
 
 void ConsoleWrite(const char* bytes, std::size_t count) {

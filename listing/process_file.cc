@@ -32,22 +32,31 @@ void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& ent
     return true;
   }();
   (void)declared;
-  // Only what this file's extraction produces may count as its description.
-  DeleteIfExists(kFileIdDiz);
-  DeleteIfExists(kDescSdi);
+  // Only what this file's extraction produces may count as its description: whatever holds a
+  // scratch name goes first. A name that stays taken is not extracted into, since what is
+  // there could not be told from what the archive brought.
+  bool diz_free = RemoveScratchEntries(kFileIdDiz);
+  bool sdi_free = RemoveScratchEntries(kDescSdi);
   console.WriteLn("Processing: " + full_name);
   WriteEntryPrefix(listing, entry);
 
   // Identification and the image probes all read the same few first bytes of the file.
   HoldExaminedFiles(true);
   Str255 command = CommandForFile(full_name);
-  bool extracted = false;
+  const char* extracted = nullptr;  // the member this file's extraction brought
   if (!command.Empty()) {
-    extracted =
-        RunExtractor(full_name, kFileIdDiz, command) || RunExtractor(full_name, kDescSdi, command);
+    if (diz_free && RunExtractor(full_name, kFileIdDiz, command)) {
+      extracted = kFileIdDiz;
+    } else {
+      // The first run may have left anything under either name (a folder, an unreadable
+      // file): it goes before the second.
+      RemoveScratchEntries(kFileIdDiz);
+      sdi_free = RemoveScratchEntries(kDescSdi);
+      if (sdi_free && RunExtractor(full_name, kDescSdi, command)) extracted = kDescSdi;
+    }
   }
-  if (extracted) {
-    CopyDescription(listing, FileExists(kFileIdDiz) ? kFileIdDiz : kDescSdi);
+  if (extracted != nullptr) {
+    CopyDescription(listing, extracted);
   } else {
     ImageSummary image = DescribeImage(full_name);
     if (!image.type_text.Empty()) {
@@ -61,6 +70,11 @@ void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& ent
     }
   }
   HoldExaminedFiles(false);
+  if (!command.Empty()) {
+    // Nothing an extraction left under a scratch name outlives the file it came from.
+    RemoveScratchEntries(kFileIdDiz);
+    RemoveScratchEntries(kDescSdi);
+  }
   WriteSeparatorLine();
 }
 

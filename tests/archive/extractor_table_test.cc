@@ -169,15 +169,18 @@ TEST(ExtractorTableTest, ShippedConfigFile) {
   LoadExtractorTable();
   std::filesystem::remove(beside);
 
-  const std::string wrap_tail = R"x( "$0" "$1" "$(echo "$1"|tr A-Z a-z)"')x";
-  ExpectTable({{Family::kZip, "unzip -o -j -C -qq"},
-               {Family::kArj, R"x(sh -c 'arj e -y "$0." "$1" "$(echo "$1"|tr A-Z a-z)"')x"},
-               {Family::kLha, "sh -c 'lhasa ef" + wrap_tail},
-               {Family::kArc, "sh -c 'arc eo" + wrap_tail},
-               {Family::kRar, "sh -c 'unar -q -f -D -o ." + wrap_tail},
-               {Family::kZoo, "sh -c 'unar -q -f -D -o ." + wrap_tail},
-               {Family::kPak, "sh -c 'unar -q -f -D -o ." + wrap_tail}},
-              "shipped tenvo.cfg");
+  const std::string unar =
+      R"x(sh -c 'exec unar -q -f -D "$0" "$(echo "$1"|sed "s/[A-Za-z]/[\u&\l&]/g")"')x";
+  ExpectTable(
+      {{Family::kZip, "unzip -o -j -C -qq"},
+       {Family::kArj, "7zz x -y -ssc-"},
+       {Family::kLha, R"x(sh -c 'm=$(lhasa l "$0"|grep -iFo " $1")&&exec lhasa e "$0" $m')x"},
+       {Family::kArc, R"x(sh -c 'exec nomarch "$0" "$(echo "$1"|tr A-Z a-z)"')x"},
+       {Family::kRar,
+        R"x(sh -c 'm=$(unrar-free -t "$0"|grep -iFx " $1")&&exec unrar-free "$0" $m')x"},
+       {Family::kZoo, unar},
+       {Family::kPak, unar}},
+      "shipped tenvo.cfg");
 }
 
 }  // namespace
