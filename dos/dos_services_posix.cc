@@ -205,9 +205,10 @@ int DosCodeOf(int err, const std::string& host_path) {
 }
 
 // Resolves a DOS name for a file operation; fails for other drives and for wildcards, which
-// name no single file.
+// name no single file (unless the name is that of the entry the search just found).
 int ResolveName(const Str79& name, std::string& host) {
-  if (HasWildcard(name.View())) return kDosPathNotFound;
+  // A host name may hold "*" or "?" itself: the entry the search just found is that file.
+  if (HasWildcard(name.View()) && !host::IsLastFound(name.View())) return kDosPathNotFound;
   if (name.Empty()) return kDosFileNotFound;
   return host::ToHostPath(name.View(), host);
 }

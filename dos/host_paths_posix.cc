@@ -311,6 +311,11 @@ void NoteFound(std::string_view dos_path, const std::string& host_path) {
   found.host = host_path;
 }
 
+bool IsLastFound(std::string_view dos_path) {
+  const FoundEntry& found = LastFound();
+  return !found.dos.empty() && FoldedEqual(dos_path.substr(0, 79), found.dos);
+}
+
 void NoteCreated(const std::string& host_path) {
   std::string dir, name;
   SplitHost(host_path, dir, name);

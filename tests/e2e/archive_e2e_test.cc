@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -55,33 +56,41 @@ bool OnPath(const std::string& program) {
 }
 
 // Every family Debian extracts, with each kind of contents, through the configuration file
-// that the build puts beside the program.
+// that the build puts beside the program. A description member counts in any letter case, and
+// only at the top of the archive, never in a folder.
 TEST(ArchiveE2eTest, RealExtractorsPullTheDescription) {
   ASSERT_TRUE(ExtractorsInstalled());
   struct Family {
     const char* extension;
     const char* kind;
+    std::vector<const char*> variants;
   };
-  struct Variant {
-    const char* name;
-    std::string body;  // empty: nothing extracted
+  const std::vector<const char*> all = {"diz", "sdi", "both", "none", "lower", "mixed", "mixsdi"};
+  const Family families[] = {
+      {"zip", "ZIP", all},
+      {"arj", "ARJ", all},
+      {"lzh", "LHA", all},
+      {"arc", "ARC", all},
+      {"rar", "RAR", {"diz", "sdi", "both", "mixed"}},
   };
-  const Family families[] = {{"zip", "ZIP"}, {"arj", "ARJ"}, {"lzh", "LHA"}, {"arc", "ARC"}};
-  const Variant variants[] = {{"diz", kDizBody},
-                              {"sdi", kSdiBody},
-                              {"both", kDizBody},
-                              {"none", ""},
-                              {"lower", kLowerBody}};
+  const std::map<std::string, std::string> bodies = {
+      {"diz", kDizBody},     {"sdi", kSdiBody},
+      {"both", kDizBody},    {"none", ""},
+      {"lower", kLowerBody}, {"mixed", "Stored in mixed case.\r\n"},
+      {"sub", ""},           {"mixsdi", "Described in mixed case.\r\n"},
+  };
   for (const Family& family : families) {
-    for (const Variant& variant : variants) {
+    std::vector<const char*> variants = family.variants;
+    if (std::string(family.extension) != "arc") variants.push_back("sub");  // ARC has no folders
+    for (const char* variant : variants) {
       Area area;
-      std::string fixture = std::string(variant.name) + "." + family.extension;
+      std::string fixture = std::string(variant) + "." + family.extension;
       std::string name = fixture;
       for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       std::string path = area.AddFixture(fixture, name);
       RunResult r = area.Run();
       std::string report = ProcessingLine(path) + KindLine(family.kind);
-      std::string body = variant.body;
+      std::string body = bodies.at(variant);
       if (body.empty()) {
         report += NoDescriptionLine(path);
         body = "No description available.\r\n";
@@ -95,6 +104,56 @@ TEST(ArchiveE2eTest, RealExtractorsPullTheDescription) {
       EXPECT_EQ(r.exit_code, 0) << fixture;
       EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << fixture;
     }
+  }
+}
+
+// Extractors read wildcards and "\\" in an archive's name as patterns or separators ("[b].zip"
+// is "b.zip" to unzip): every archive still gets its own description, whatever its name holds,
+// and one beside it whose name the pattern would match keeps its own.
+TEST(ArchiveE2eTest, PatternCharactersInArchiveNames) {
+  ASSERT_TRUE(ExtractorsInstalled());
+  struct Named {
+    const char* name;
+    const char* fixture;
+    std::string body;
+  };
+  const std::vector<Named> areas[] = {
+      {{"[b].zip", "sdi.zip", kSdiBody}, {"b.zip", "diz.zip", kDizBody}},
+      {{"a*b.zip", "sdi.zip", kSdiBody},
+       {"axb.zip", "diz.zip", kDizBody},
+       {"a?c.zip", "lower.zip", kLowerBody},
+       {"ayc.zip", "diz.zip", kDizBody}},
+      {{"[a].arj", "sdi.arj", kSdiBody},
+       {"a.arj", "diz.arj", kDizBody},
+       {"x\\y.arj", "diz.arj", kDizBody},
+       {"a*.arj", "lower.arj", kLowerBody}},
+      {{"[a].lzh", "sdi.lzh", kSdiBody},
+       {"a.lzh", "diz.lzh", kDizBody},
+       {"x\\y*.lzh", "lower.lzh", kLowerBody}},
+      {{"[a].arc", "sdi.arc", kSdiBody},
+       {"a.arc", "diz.arc", kDizBody},
+       {"x\\y?.arc", "lower.arc", kLowerBody}},
+      {{"[a].rar", "sdi.rar", kSdiBody},
+       {"a.rar", "diz.rar", kDizBody},
+       {"x\\y*.rar", "mixed.rar", "Stored in mixed case.\r\n"}},
+  };
+  for (const std::vector<Named>& files : areas) {
+    Area area;
+    for (const Named& file : files) area.AddFixture(file.fixture, file.name);
+    RunResult r = area.Run();
+    EXPECT_EQ(r.exit_code, 0) << files[0].name;
+    std::string listing = area.Listing();
+    std::size_t expected_size = kListingHeader.size();
+    for (const Named& file : files) {
+      std::string shown = file.name;
+      for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      std::string entry =
+          Prefix(shown, std::filesystem::file_size(area.files + "/" + file.name)) + file.body;
+      EXPECT_NE(listing.find(entry), std::string::npos) << file.name << "\n" << listing;
+      expected_size += entry.size();
+    }
+    EXPECT_EQ(listing.size(), expected_size) << listing;
+    EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << files[0].name;
   }
 }
 
