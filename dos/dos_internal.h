@@ -1,30 +1,57 @@
-// Shared pieces of the POSIX DOS services; nothing above the DOS services includes this.
+// Pieces of the DOS services that every host shares, and what the shared pieces ask of the
+// host; nothing above the DOS services includes this.
 #ifndef TENVO_DOS_DOS_INTERNAL_H_
 #define TENVO_DOS_DOS_INTERNAL_H_
 
-#include <sys/stat.h>
-
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/short_string.h"
 
 namespace tenvo {
 
-// Host failure (errno) onto a DOS code; the path tells "no such file" from "no such path".
-int DosCodeOf(int err, const std::string& host_path);
-// Resolves a DOS name for a file operation; fails for other drives and for wildcards.
-int ResolveName(const Str79& name, std::string& host);
+// The error latch behind DosErrorCode.
+void SetDosError(int code);
+
+// The argument store behind ArgumentCount and ArgumentText: argument 0 first, all in DOS form.
+void StoreArguments(std::vector<std::string> dos_forms);
+
+// True for a name with neither drive nor "\": a scratch file of the current directory.
+bool IsBareName(std::string_view dos_path);
 bool IsScratchName(std::string_view dos_name);
-// The entry of a scratch name in the current directory, when it is a regular file that can be
-// read: 0 with its host name and status, else a DOS code. A link is removed; an unreadable
-// file that has no other name is made readable by its owner first.
-int ScratchFileStatus(std::string_view dos_name, std::string& host, struct stat& st);
 
 // The file being examined is kept open between the examining opens of one found file, so
 // that its identification and every image probe cost one host open and one read. Anything
 // that may change files forgets it.
 void ForgetExaminedFile();
+
+// A host file open for reading: a descriptor, or a handle's value.
+using HostFile = std::intptr_t;
+constexpr HostFile kNoHostFile = -1;
+
+// What the examined-file cache asks of the host. HostReadAt reads until count bytes came or
+// the file ended.
+int HostReadAt(HostFile file, char* out, std::size_t count, std::int64_t position,
+               std::size_t& delivered);
+void HostCloseFile(HostFile file);
+int HostFileSize(HostFile file, std::int64_t& size);
+
+// The examined-file cache, keyed by the host path. An open for reading asks IsExamined; if
+// not, and the examined file is not busy, it forgets it, opens the host file and begins it
+// (a busy one leaves the new open a plain host handle); then a reader handle is opened.
+bool IsExamined(const std::string& host);
+bool ExaminedFileBusy();
+void BeginExamined(HostFile file, const std::string& host, std::int64_t size_at_open);
+int OpenReader(int& handle);
+bool IsReaderHandle(int handle);
+int CloseReader(int handle);
+int ReadReader(int handle, char* out, std::size_t count, std::size_t& delivered);
+int SeekReader(int handle, std::int64_t position);
+int ReaderFileSize(int handle, std::int64_t& size);
+int WriteReader(int handle);
 
 }  // namespace tenvo
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -16,11 +17,16 @@
 #include <ctime>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "dos/command_quoting.h"
+#include "dos/dos_dates.h"
 #include "dos/dos_internal.h"
 #include "dos/dos_services.h"
 #include "dos/host_paths.h"
+#include "dos/posix_internal.h"
+#include "dos/wildcard_match.h"
 #include "run/io_error.h"
 
 extern char** environ;
@@ -28,17 +34,11 @@ extern char** environ;
 namespace tenvo {
 namespace {
 
-int dos_error_code = 0;
 volatile sig_atomic_t break_requested = 0;
 volatile sig_atomic_t running_child = 0;  // the child's process id while it runs
 void (*break_handler)() = nullptr;
-std::vector<std::string> arguments;
 int passed_archive = -1;  // an archive handed to the child as /dev/fd/N, or -1
 bool sigpipe_was_default = true;
-
-void SetDosError(int code) {
-  dos_error_code = code;
-}
 
 bool ParentExists(const std::string& host_path) {
   std::size_t slash = host_path.rfind('/');
@@ -46,10 +46,6 @@ bool ParentExists(const std::string& host_path) {
   std::string parent = slash == 0 ? "/" : host_path.substr(0, slash);
   struct stat st;
   return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool HasWildcard(std::string_view text) {
-  return text.find_first_of("*?") != std::string::npos;
 }
 
 std::uint8_t AttributesOf(std::string_view host_name, const struct stat& st) {
@@ -71,52 +67,21 @@ std::string BaseName(const std::string& host_path) {
   return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
 }
 
-void PackDateTime(time_t t, std::uint16_t& date, std::uint16_t& time_of_day) {
+void PackHostTime(time_t t, std::uint16_t& date, std::uint16_t& time_of_day) {
   struct tm tm;
-  if (localtime_r(&t, &tm) == nullptr || tm.tm_year + 1900 < 1980) {
-    date = (0 << 9) | (1 << 5) | 1;
-    time_of_day = 0;
-    return;
+  bool known = localtime_r(&t, &tm) != nullptr;
+  DateTimeParts local;
+  if (known) {
+    // Years outside what the packed form could ever hold are held at its ends.
+    long year = std::clamp(static_cast<long>(tm.tm_year) + 1900, 0L, 9999L);
+    local.year = static_cast<std::uint16_t>(year);
+    local.month = static_cast<std::uint16_t>(tm.tm_mon + 1);
+    local.day = static_cast<std::uint16_t>(tm.tm_mday);
+    local.hour = static_cast<std::uint16_t>(tm.tm_hour);
+    local.minute = static_cast<std::uint16_t>(tm.tm_min);
+    local.second = static_cast<std::uint16_t>(tm.tm_sec);
   }
-  if (tm.tm_year + 1900 > 2107) {
-    date = static_cast<std::uint16_t>((127 << 9) | (12 << 5) | 31);
-    time_of_day = static_cast<std::uint16_t>((23 << 11) | (59 << 5) | 29);
-    return;
-  }
-  date = static_cast<std::uint16_t>(((tm.tm_year + 1900 - 1980) << 9) | ((tm.tm_mon + 1) << 5) |
-                                    tm.tm_mday);
-  time_of_day = static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) |
-                                           (tm.tm_sec > 59 ? 29 : tm.tm_sec / 2));
-}
-
-// DOS wildcard matching of one part (name or extension) of a name: "?" is one character or
-// nothing at the end, "*" the rest of the part.
-bool MatchPart(std::string_view pattern, std::string_view text) {
-  std::size_t i = 0;
-  for (; i < pattern.size(); ++i) {
-    char p = pattern[i];
-    if (p == '*') return true;
-    if (i >= text.size()) {
-      if (p != '?') return false;
-      continue;
-    }
-    if (p == '?') continue;
-    char a = (p >= 'a' && p <= 'z') ? static_cast<char>(p - 32) : p;
-    char b = (text[i] >= 'a' && text[i] <= 'z') ? static_cast<char>(text[i] - 32) : text[i];
-    if (a != b) return false;
-  }
-  return i >= text.size();
-}
-
-void SplitAtLastDot(std::string_view name, std::string_view& base, std::string_view& ext) {
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) {
-    base = name;
-    ext = {};
-  } else {
-    base = name.substr(0, dot);
-    ext = name.substr(dot + 1);
-  }
+  PackDateTime(local, known, date, time_of_day);
 }
 
 void SearchNext(FileEntry& entry) {
@@ -129,22 +94,17 @@ void SearchNext(FileEntry& entry) {
   while (struct dirent* e = readdir(dir)) {
     std::string_view host_name = e->d_name;
     if (host_name == "." || host_name == "..") continue;
-    std::string_view base, ext;
-    SplitAtLastDot(host_name, base, ext);
-    if (!MatchPart(entry.search.name_pattern.View(), base) ||
-        !MatchPart(entry.search.ext_pattern.View(), ext)) {
-      continue;
-    }
+    if (!MatchesSearch(entry.search, host_name)) continue;
     struct stat st;
     if (fstatat(dir_fd, e->d_name, &st, 0) != 0) continue;  // a link that leads nowhere
     std::uint8_t attributes = AttributesOf(host_name, st);
-    std::uint8_t excluded = kAttrHidden | kAttrSystem | kAttrDirectory;
-    if ((attributes & excluded & ~entry.search.mask) != 0) continue;
+    if (!PassesMask(attributes, entry.search.mask)) continue;
     std::string upper = host::AsciiUpper(host_name);
     entry.attributes = attributes;
     entry.size = st.st_size;
-    PackDateTime(st.st_mtim.tv_sec, entry.date, entry.time);
+    PackHostTime(st.st_mtim.tv_sec, entry.date, entry.time);
     entry.name.Assign(upper);
+    entry.host_name.Assign(host_name);
     host::NoteFound(std::string(entry.search.dos_directory.View()) + upper,
                     entry.search.host_directory + "/" + std::string(host_name));
     SetDosError(0);
@@ -206,18 +166,14 @@ int DosCodeOf(int err, const std::string& host_path) {
 
 // Resolves a DOS name for a file operation; fails for other drives and for wildcards, which
 // name no single file (unless the name is that of the entry the search just found).
-int ResolveName(const Str79& name, std::string& host) {
+int ResolveName(const Str255& name, std::string& host) {
   // A host name may hold "*" or "?" itself: the entry the search just found is that file.
   if (HasWildcard(name.View()) && !host::IsLastFound(name.View())) return kDosPathNotFound;
   if (name.Empty()) return kDosFileNotFound;
   return host::ToHostPath(name.View(), host);
 }
 
-int DosErrorCode() {
-  return dos_error_code;
-}
-
-void FindFirstEntry(const Str79& pattern, std::uint8_t mask, FileEntry& entry) {
+void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) {
   PollBreak();
   ForgetExaminedFile();
   if (entry.search.directory != nullptr) {
@@ -243,16 +199,13 @@ void FindFirstEntry(const Str79& pattern, std::uint8_t mask, FileEntry& entry) {
     SetDosError(kDosPathNotFound);
     return;
   }
-  std::string_view base, ext;
-  SplitAtLastDot(last, base, ext);
   entry.search.directory = dir;
-  entry.search.name_pattern.Assign(base);
-  entry.search.ext_pattern.Assign(ext);
+  SetSearchPattern(last, entry.search);
   entry.search.mask = mask;
   entry.search.dos_directory.Assign(dos_dir);
   entry.search.host_directory = host_dir == "/" ? "" : host_dir;
   SearchNext(entry);
-  if (dos_error_code == kDosNoMoreFiles) SetDosError(kDosFileNotFound);
+  if (DosErrorCode() == kDosNoMoreFiles) SetDosError(kDosFileNotFound);
 }
 
 void FindNextEntry(FileEntry& entry) {
@@ -261,7 +214,7 @@ void FindNextEntry(FileEntry& entry) {
   SearchNext(entry);
 }
 
-std::uint8_t GetAttributes(const Str79& name) {
+std::uint8_t GetAttributes(const Str255& name) {
   PollBreak();
   std::string host;
   struct stat st;
@@ -280,7 +233,7 @@ std::uint8_t GetAttributes(const Str79& name) {
   return AttributesOf(BaseName(host), st);
 }
 
-void SetAttributes(const Str79& name, std::uint8_t attributes) {
+void SetAttributes(const Str255& name, std::uint8_t attributes) {
   PollBreak();
   ForgetExaminedFile();
   std::string host;
@@ -310,7 +263,7 @@ void SetAttributes(const Str79& name, std::uint8_t attributes) {
   SetDosError(fchmodat(AT_FDCWD, host.c_str(), mode, 0) == 0 ? 0 : DosCodeOf(errno, host));
 }
 
-void EraseFile(const Str79& name) {
+void EraseFile(const Str255& name) {
   PollBreak();
   ForgetExaminedFile();
   std::string host;
@@ -371,7 +324,7 @@ void ReleasePassedArchive() {
 
 }  // namespace
 
-Str255 QuotedHostPath(const Str79& dos_path) {
+Str255 QuotedHostPath(const Str255& dos_path) {
   ReleasePassedArchive();
   std::string host;
   if (host::ToHostPath(dos_path.View(), host) != 0) host = dos_path.ToStd();
@@ -390,16 +343,7 @@ Str255 QuotedHostPath(const Str79& dos_path) {
       host = "/dev/fd/" + std::to_string(fd);
     }
   }
-  std::string quoted = "'";
-  for (char c : host) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  quoted += "'";
-  return Str255(quoted);
+  return Str255(ShellQuoted(host));
 }
 
 void RunProgram(const Str255& interpreter, const Str255& line) {
@@ -449,34 +393,13 @@ void RunProgram(const Str255& interpreter, const Str255& line) {
   PollBreak();
 }
 
-DateTimeParts UnpackDateTime(std::uint32_t packed) {
-  std::uint16_t time_of_day = static_cast<std::uint16_t>(packed & 0xFFFF);
-  std::uint16_t date = static_cast<std::uint16_t>(packed >> 16);
-  DateTimeParts parts;
-  parts.year = static_cast<std::uint16_t>(1980 + (date >> 9));
-  parts.month = (date >> 5) & 0x0F;
-  parts.day = date & 0x1F;
-  parts.hour = time_of_day >> 11;
-  parts.minute = (time_of_day >> 5) & 0x3F;
-  parts.second = static_cast<std::uint16_t>(2 * (time_of_day & 0x1F));
-  return parts;
-}
-
 void SetArguments(int argc, char** argv) {
-  arguments.clear();
+  std::vector<std::string> arguments;
   std::string self = ReadOwnExecutable();
   if (self.empty() && argc > 0) self = argv[0];
   arguments.push_back(host::ToDosForm(self));
   for (int i = 1; i < argc; ++i) arguments.push_back(host::ToDosForm(argv[i]));
-}
-
-int ArgumentCount() {
-  return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1;
-}
-
-Str255 ArgumentText(int n) {
-  if (n < 0 || n >= static_cast<int>(arguments.size())) return Str255();
-  return Str255(arguments[static_cast<std::size_t>(n)]);
+  StoreArguments(std::move(arguments));
 }
 
 void ConsoleWrite(const char* bytes, std::size_t count) {

@@ -3,6 +3,8 @@
 #ifndef TENVO_DOS_FAULT_HANDLER_H_
 #define TENVO_DOS_FAULT_HANDLER_H_
 
+#include <cstdint>
+
 namespace tenvo {
 
 constexpr int kFaultDivisionByZero = 200;
@@ -12,6 +14,11 @@ constexpr int kFaultArithmetic = 207;
 constexpr int kFaultMemory = 216;
 
 void InstallFaultHandlers();
+
+// The fault's location as segment and offset of the faulting code, counted from the
+// program's load address: the 32-bit distance split into its high and low 16 bits.
+void FaultLocation(std::uintptr_t pc, std::uintptr_t load_address, std::uint16_t& segment,
+                   std::uint16_t& offset);
 
 }  // namespace tenvo
 

@@ -37,13 +37,8 @@ Registers RegistersOf(void* context) {
   return r;
 }
 
-// The fault's location as segment and offset of the faulting code, counted from the
-// program's load address: the 32-bit distance split into its high and low 16 bits.
 void LocationOf(std::uintptr_t pc, std::uint16_t& segment, std::uint16_t& offset) {
-  auto base = reinterpret_cast<std::uintptr_t>(&__executable_start);
-  std::uintptr_t distance = pc >= base ? pc - base : 0;
-  segment = static_cast<std::uint16_t>((distance >> 16) & 0xFFFF);
-  offset = static_cast<std::uint16_t>(distance & 0xFFFF);
+  FaultLocation(pc, reinterpret_cast<std::uintptr_t>(&__executable_start), segment, offset);
 }
 
 void OnFault(int signal_number, siginfo_t* info, void* context) {

@@ -1,4 +1,4 @@
-// Mapping of DOS paths onto host paths, inside the DOS services only.
+// Mapping of DOS paths onto POSIX host paths, inside the DOS services only.
 //
 // Drive C: is the host root. Each component is looked up among the entries of its directory
 // without regard to ASCII letter case, an exact-case match first; a component with no such
@@ -12,14 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/ascii_case.h"
+
 namespace tenvo::host {
 
-// Resolves a DOS path (cut at 79 characters) to a host path. Returns 0, or the DOS error
-// code 3 for a drive other than C:. A relative path stays relative to the working directory.
+// Resolves a DOS path (up to 255 characters, taken whole) to a host path. Each component is
+// tried in the spelling given first, so a path typed by the user finds the entry it names. Returns
+// 0, or the DOS error code 3 for a drive other than C:. A relative path stays relative to the
+// working directory.
 int ToHostPath(std::string_view dos_path, std::string& host_path);
-
-// True for a name with neither drive nor "\": a scratch file of the current directory.
-bool IsBareName(std::string_view dos_path);
 
 // Every entry of the host directory whose name equals the DOS name without regard to ASCII
 // letter case, exact-case match first.
@@ -29,7 +30,8 @@ std::vector<std::string> CaseVariants(const std::string& host_dir, std::string_v
 // in any case. A remembered table of the directory as it is now answers without a lookup.
 bool FindInCurrentDirectory(std::string_view dos_name, std::string& host_name);
 
-// The search just found this entry; the next resolution of its DOS path needs no lookup.
+// The search just found this entry; the next resolution of its DOS path in upper case, the
+// form the program gives a found file, needs no lookup.
 void NoteFound(std::string_view dos_path, const std::string& host_path);
 // True when the DOS path is that of the entry the search found last.
 bool IsLastFound(std::string_view dos_path);
@@ -40,9 +42,9 @@ void NoteRemoved(const std::string& host_path);
 // Host name to DOS form at the boundary: every "/" becomes "\"; an absolute path gets "C:".
 std::string ToDosForm(std::string_view host_path);
 
-// ASCII letters upper-cased or lowered, every other byte as it is.
-std::string AsciiUpper(std::string_view text);
-std::string AsciiLower(std::string_view text);
+using tenvo::AsciiLower;
+using tenvo::AsciiUpper;
+using tenvo::FoldCase;
 
 }  // namespace tenvo::host
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dos/ascii_case.h"
 #include "dos/host_paths.h"
 
 namespace tenvo::host {
@@ -12,10 +13,6 @@ namespace {
 bool HasAsciiLetter(std::string_view text) {
   return std::any_of(text.begin(), text.end(),
                      [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
-}
-
-char FoldCase(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
 // Orders names by their upper-case form, so that all case variants of a name stand together.
@@ -206,29 +203,12 @@ void SplitHost(const std::string& path, std::string& dir, std::string& name) {
 
 }  // namespace
 
-std::string AsciiUpper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = FoldCase(c);
-  return out;
-}
-
-std::string AsciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return out;
-}
-
-bool IsBareName(std::string_view dos_path) {
-  return dos_path.find('\\') == std::string_view::npos &&
-         dos_path.find(':') == std::string_view::npos;
-}
-
 int ToHostPath(std::string_view dos_path, std::string& host_path) {
-  std::string_view dos = dos_path.substr(0, 79);
+  std::string_view dos = dos_path;
   const FoundEntry& found = LastFound();
-  if (!found.dos.empty() && FoldedEqual(dos, found.dos)) {
+  // Only the found entry's own upper-case form: a path in another spelling may name another
+  // entry, since it is looked up in that spelling first.
+  if (!found.dos.empty() && dos == found.dos) {
     host_path = found.host;
     return 0;
   }
@@ -249,7 +229,7 @@ int ToHostPath(std::string_view dos_path, std::string& host_path) {
   std::string dir;
   std::string_view tail = rest;
   ResolvedPrefix& cached = LastPrefix();
-  if (!dos_prefix.empty() && cached.dos == AsciiUpper(dos_prefix)) {
+  if (!dos_prefix.empty() && cached.dos == dos_prefix) {
     dir = cached.host;
     tail = rest.substr(last_sep + 1);
   } else {
@@ -268,7 +248,7 @@ int ToHostPath(std::string_view dos_path, std::string& host_path) {
       }
     }
     if (!dos_prefix.empty()) {
-      cached.dos = AsciiUpper(dos_prefix);
+      cached.dos = dos_prefix;
       cached.host = dir;
     }
     tail = last_sep == std::string_view::npos ? rest : rest.substr(last_sep + 1);
@@ -307,7 +287,7 @@ std::vector<std::string> CaseVariants(const std::string& host_dir, std::string_v
 
 void NoteFound(std::string_view dos_path, const std::string& host_path) {
   FoundEntry& found = LastFound();
-  found.dos.assign(dos_path.substr(0, 79));
+  found.dos = AsciiUpper(dos_path);
   found.host = host_path;
 }
 

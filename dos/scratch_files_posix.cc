@@ -19,11 +19,10 @@
 #include "dos/dos_internal.h"
 #include "dos/dos_services.h"
 #include "dos/host_paths.h"
+#include "dos/posix_internal.h"
 
 namespace tenvo {
 namespace {
-
-std::vector<std::string> scratch_names;
 
 // A directory that cannot be emptied is given up after this many others have been: enough
 // for any tree, and a bound on the work a crafted one can cause.
@@ -139,16 +138,6 @@ bool Readable(const std::string& host, const struct stat& st) {
 }
 
 }  // namespace
-
-bool IsScratchName(std::string_view dos_name) {
-  if (!host::IsBareName(dos_name)) return false;
-  std::string upper = host::AsciiUpper(dos_name);
-  return std::find(scratch_names.begin(), scratch_names.end(), upper) != scratch_names.end();
-}
-
-void DeclareScratchName(std::string_view name) {
-  if (!IsScratchName(name)) scratch_names.push_back(host::AsciiUpper(name));
-}
 
 bool RemoveScratchEntries(std::string_view name) {
   PollBreak();

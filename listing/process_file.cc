@@ -24,7 +24,7 @@ void WriteImageLine(TextFile& listing, const ImageSummary& image) {
 
 }  // namespace
 
-void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& entry) {
+void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& entry) {
   TextFile& console = TextFile::Console();
   static const bool declared = [] {
     DeclareScratchName(kFileIdDiz);
@@ -37,7 +37,8 @@ void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& ent
   // there could not be told from what the archive brought.
   bool diz_free = RemoveScratchEntries(kFileIdDiz);
   bool sdi_free = RemoveScratchEntries(kDescSdi);
-  console.WriteLn("Processing: " + full_name);
+  console.Write("Processing: ");
+  console.WriteLn(full_name);
   WriteEntryPrefix(listing, entry);
 
   // Identification and the image probes all read the same few first bytes of the file.
@@ -65,7 +66,9 @@ void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& ent
       WriteImageLine(listing, image);
       console.WriteLn("done!");
     } else {
-      console.WriteLn("No description available for: " + full_name + ".");
+      console.Write("No description available for: ");
+      console.Write(full_name);
+      console.WriteLn(".");
       listing.WriteLn("No description available.");
     }
   }
@@ -75,6 +78,20 @@ void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& ent
     RemoveScratchEntries(kFileIdDiz);
     RemoveScratchEntries(kDescSdi);
   }
+  WriteSeparatorLine();
+}
+
+void ListWithoutPath(const Str255& directory, TextFile& listing, const FileEntry& entry) {
+  TextFile& console = TextFile::Console();
+  console.Write("Processing: ");
+  console.Write(directory);
+  console.WriteLn(entry.name);
+  WriteEntryPrefix(listing, entry);
+  console.Write("No description available for: ");
+  console.Write(directory);
+  console.Write(entry.name);
+  console.WriteLn(".");
+  listing.WriteLn("No description available.");
   WriteSeparatorLine();
 }
 

@@ -31,11 +31,11 @@ Copied Copy(const TempDir& dir, const std::string& name) {
   DeclareScratchName(kDescSdi);
   const std::string prefix = "PREFIX.ZIP        123  03-14-95  ";
   TextFile listing;
-  listing.Assign(Str79(DosForm(dir / "files.bbs")));
+  listing.Assign(Str255(DosForm(dir / "files.bbs")));
   listing.Rewrite();
   listing.Write(prefix);
   ::testing::internal::CaptureStdout();
-  CopyDescription(listing, Str79(name));
+  CopyDescription(listing, Str255(name));
   Copied copied;
   copied.console = ::testing::internal::GetCapturedStdout();
   listing.Close();
@@ -115,7 +115,7 @@ TEST(DescriptionCopierDeathTest, MissingDescriptionEndsTheRunWithCode7) {
   TempDir dir;
   ScopedCwd cwd(dir.path());
   TextFile listing;
-  listing.Assign(Str79(DosForm(dir / "files.bbs")));
+  listing.Assign(Str255(DosForm(dir / "files.bbs")));
   listing.Rewrite();
   EXPECT_EXIT(CopyDescription(listing, "FILE_ID.DIZ"), ::testing::ExitedWithCode(7), "");
 }

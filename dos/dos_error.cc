@@ -1,0 +1,20 @@
+// The outcome of the last search, attribute or run service.
+#include "dos/dos_internal.h"
+#include "dos/dos_services.h"
+
+namespace tenvo {
+namespace {
+
+int dos_error_code = 0;
+
+}  // namespace
+
+void SetDosError(int code) {
+  dos_error_code = code;
+}
+
+int DosErrorCode() {
+  return dos_error_code;
+}
+
+}  // namespace tenvo
