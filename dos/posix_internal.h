@@ -19,6 +19,8 @@ int ResolveName(const Str255& name, std::string& host);
 // read: 0 with its host name and status, else a DOS code. A link is removed; an unreadable
 // file that has no other name is made readable by its owner first.
 int ScratchFileStatus(std::string_view dos_name, std::string& host, struct stat& st);
+// True while a user break waits to be handled.
+bool BreakPending();
 
 }  // namespace tenvo
 

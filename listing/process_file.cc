@@ -6,6 +6,7 @@
 #include "listing/entry_prefix.h"
 #include "run/console.h"
 #include "run/file_helpers.h"
+#include "run/shown_text.h"
 #include "run/text_helpers.h"
 
 namespace tenvo {
@@ -38,7 +39,7 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   bool diz_free = RemoveScratchEntries(kFileIdDiz);
   bool sdi_free = RemoveScratchEntries(kDescSdi);
   console.Write("Processing: ");
-  console.WriteLn(full_name);
+  console.WriteLn(ShownText(full_name));
   WriteEntryPrefix(listing, entry);
 
   // Identification and the image probes all read the same few first bytes of the file.
@@ -46,14 +47,18 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   Str255 command = CommandForFile(full_name);
   const char* extracted = nullptr;  // the member this file's extraction brought
   if (!command.Empty()) {
-    if (diz_free && RunExtractor(full_name, kFileIdDiz, command)) {
+    Extraction got = diz_free ? RunExtractor(full_name, kFileIdDiz, command) : Extraction::kAbsent;
+    if (got == Extraction::kPresent) {
       extracted = kFileIdDiz;
-    } else {
-      // The first run may have left anything under either name (a folder, an unreadable
-      // file): it goes before the second.
+    } else if (got == Extraction::kAbsent) {
+      // An extractor stopped at its time limit ends the tries for this file. The first run
+      // may have left anything under either name (a folder, an unreadable file): it goes
+      // before the second.
       RemoveScratchEntries(kFileIdDiz);
       sdi_free = RemoveScratchEntries(kDescSdi);
-      if (sdi_free && RunExtractor(full_name, kDescSdi, command)) extracted = kDescSdi;
+      if (sdi_free && RunExtractor(full_name, kDescSdi, command) == Extraction::kPresent) {
+        extracted = kDescSdi;
+      }
     }
   }
   if (extracted != nullptr) {
@@ -67,7 +72,7 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
       console.WriteLn("done!");
     } else {
       console.Write("No description available for: ");
-      console.Write(full_name);
+      console.Write(ShownText(full_name));
       console.WriteLn(".");
       listing.WriteLn("No description available.");
     }
