@@ -247,6 +247,17 @@ def extract_like_tenvo(words, archive, scratch):
     return text
 
 
+def bare_extractor(command):
+    """What runs for a line, without the shell that tenvo would put in between: the words of
+    a plain line, the script of a `sh -c` line, and for any other line (a shell function, say)
+    the one shell that runs it with the archive and the member as its arguments."""
+    if re.fullmatch(r"[A-Za-z0-9_./=+,:@%-]+( +[A-Za-z0-9_./=+,:@%-]+)*", command):
+        return command.split()
+    if command.startswith("sh -c "):
+        return shlex.split(command)
+    return ["/bin/sh", "-c", command + ' "$@"', "sh"]
+
+
 def family_area(root, samples, count):
     area = os.path.join(root, "area")
     os.makedirs(area)
@@ -267,7 +278,7 @@ def families(tenvo, config, per_family, runs):
         if not samples or not command:
             print(f"  {kind:6} {'(no sample archive)' if command else '(no line)'}")
             continue
-        words = shlex.split(command)
+        words = bare_extractor(command)
         with tempfile.TemporaryDirectory(prefix="tenvo-family-") as root:
             area = family_area(root, samples, per_family)
             scratch = os.path.join(root, "scratch")

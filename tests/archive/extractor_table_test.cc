@@ -220,14 +220,14 @@ TEST(ExtractorTableTest, ShippedConfigFile) {
   std::filesystem::remove(beside);
 
   const std::string unar =
-      R"x(sh -c 'exec unar -q -f -D "$0" "$(echo "$1"|sed "s/[A-Za-z]/[\u&\l&]/g")"')x";
+      R"x(f(){ unar -q -f -D "$1" "$(echo "$2"|sed "s/[A-Za-z]/[\u&\l&]/g")";};f)x";
   ExpectTable(
       {{Family::kZip, "unzip -o -j -C -qq"},
        {Family::kArj, "7zz x -y -ssc-"},
-       {Family::kLha, R"x(sh -c 'm=$(lhasa l "$0"|grep -iFo " $1")&&exec lhasa e "$0" $m')x"},
-       {Family::kArc, R"x(sh -c 'exec nomarch "$0" "$(echo "$1"|tr A-Z a-z)"')x"},
+       {Family::kLha, R"x(f(){ m=$(lhasa l "$1"|grep -iFo " $2")&&exec lhasa e "$1" $m;};f)x"},
+       {Family::kArc, R"x(f(){ exec nomarch "$1" "$(echo "$2"|tr A-Z a-z)";};f)x"},
        {Family::kRar,
-        R"x(sh -c 'm=$(unrar-free -t "$0"|grep -iFx " $1")&&exec unrar-free "$0" $m')x"},
+        R"x(f(){ m=$(unrar-free -t "$1"|grep -iFx " $2")&&exec unrar-free "$1" $m;};f)x"},
        {Family::kZoo, unar},
        {Family::kPak, unar}},
       "shipped tenvo.cfg");
