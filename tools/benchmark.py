@@ -13,7 +13,8 @@ Family part. For each archive family that Debian can extract and that has sample
 (the test fixtures and ../shared/archives), an area of --per-family archives of that family
 alone: tenvo's time per archive against a loop that runs the bare extractor of the shipped
 tenvo.cfg line once per member tenvo asks for (subprocess, no shell in between: for a line
-that is itself a `sh -c` script, that script is the bare extractor), and the ratio.
+that is a `sh -c` script, that script; for a shell function line, the one shell that runs
+it), and the ratio.
 
 Candidates part (--candidates). Each extractor that could serve a family, run the way tenvo
 runs it over every sample archive of the family: time per archive, how many descriptions it
