@@ -107,6 +107,41 @@ TEST(ArchiveE2eTest, RealExtractorsPullTheDescription) {
   }
 }
 
+// No ZOO or PAK archive with a description can be made on Debian, but unar, their extractor,
+// reads ZIP and ARJ too: the shipped ZOO and PAK line, given those fixtures, finds a
+// description in any case at the top only, as it does for its own families.
+TEST(ArchiveE2eTest, UnarLineMatchesAnyCaseAtTheTopOnly) {
+  ASSERT_TRUE(ExtractorsInstalled());
+  std::string zoo_line;
+  std::istringstream shipped(ShippedConfig());
+  for (std::string line; std::getline(shipped, line);) {
+    if (line.rfind("unZOO=", 0) == 0) zoo_line = line.substr(6, line.find('\r') - 6);
+  }
+  ASSERT_FALSE(zoo_line.empty());
+  const std::pair<const char*, std::string> cases[] = {
+      {"diz.zip", kDizBody},
+      {"sdi.arj", kSdiBody},
+      {"mixed.zip", "Stored in mixed case.\r\n"},
+      {"mixsdi.arj", "Described in mixed case.\r\n"},
+      {"sub.zip", "No description available.\r\n"},
+      {"none.arj", "No description available.\r\n"},
+  };
+  for (const auto& [fixture, body] : cases) {
+    Area area;
+    std::string program =
+        area.Program("tenvo", "unZIP=" + zoo_line + "\r\nunARJ=" + zoo_line + "\r\n");
+    std::string name = fixture;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string path = area.AddFixture(fixture, name);
+    RunResult r = area.Run(program);
+    EXPECT_EQ(r.exit_code, 0) << fixture << "\n" << r.err;
+    EXPECT_EQ(area.Listing(),
+              kListingHeader + Prefix(name, std::filesystem::file_size(path)) + body)
+        << fixture;
+    EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << fixture;
+  }
+}
+
 // Extractors read wildcards and "\\" in an archive's name as patterns or separators ("[b].zip"
 // is "b.zip" to unzip): every archive still gets its own description, whatever its name holds,
 // and one beside it whose name the pattern would match keeps its own.
