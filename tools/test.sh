@@ -28,7 +28,7 @@ install_packages() {
   $sudo apt-get install -y -qq --no-install-recommends \
     cmake g++ make libgtest-dev ca-certificates file coreutils \
     clang libclang-rt-14-dev \
-    zip unzip arj lhasa arc unar \
+    zip unzip 7zip lhasa nomarch unrar-free unar \
     dpkg-dev lintian groff-base man-db python3 \
     g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user-static \
     g++-mingw-w64-x86-64 wine wine64 >/dev/null

@@ -197,6 +197,16 @@ TEST(DosServicesBasicsTest, CurrentDirectoryAndEnvironment) {
 TEST(DosServicesBasicsTest, QuotedHostPathCannotChangeTheCommand) {
   EXPECT_EQ(QuotedHostPath("C:\\SRV\\A'B.ZIP"), "'/srv/a'\\''b.zip'");
   EXPECT_EQ(QuotedHostPath("C:\\X;TOUCH PWNED.ZIP"), "'/x;touch pwned.zip'");
+
+  // A name that extractors would read as a pattern is handed over as the open file itself.
+  TempDir dir;
+  std::string archive = dir.Write("[b].zip", "PK");
+  Str255 passed = QuotedHostPath(Str255(DosForm(archive)));
+  ASSERT_EQ(passed.View().rfind("'/dev/fd/", 0), 0u) << passed.ToStd();
+  std::string fd_path = passed.ToStd().substr(1, passed.Length() - 2);
+  EXPECT_EQ(ReadFileBytes(fd_path), "PK");
+  EXPECT_EQ(QuotedHostPath("C:\\SRV\\PLAIN.ZIP"), "'/srv/plain.zip'");
+  EXPECT_NE(access(fd_path.c_str(), F_OK), 0);  // let go at the next call
 }
 
 }  // namespace

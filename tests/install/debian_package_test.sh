@@ -60,7 +60,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$architecture" ] ||
   fail "Architecture is '$(field Architecture)', not $architecture"
 case $deb in *_"$architecture".deb) ;; *) fail "the package's name $deb lacks _$architecture" ;; esac
-[ "$(field Recommends)" = "unzip, arj, lhasa, arc, unar" ] ||
+[ "$(field Recommends)" = "unzip, 7zip, lhasa, nomarch, unrar-free, unar" ] ||
   fail "Recommends is '$(field Recommends)'"
 # Depends is what dpkg-shlibdeps found: the C library among it, never an extractor (a sysop
 # may do without some families).
@@ -70,7 +70,7 @@ names=$(printf '%s\n' "$depends" |
 printf '%s\n' "$names" | grep -qx libc6 || fail "Depends lacks libc6: '$depends'"
 # A cross build's Depends names the target's packages, not the cross toolchain's.
 case $depends in *:* | *-cross*) fail "Depends names an architecture: '$depends'" ;; esac
-for extractor in unzip arj lhasa arc unar; do
+for extractor in unzip 7zip lhasa nomarch unrar-free unar; do
   if printf '%s\n' "$names" | grep -qx "$extractor"; then
     fail "Depends names the extractor $extractor: '$depends'"
   fi
