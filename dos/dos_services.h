@@ -93,8 +93,11 @@ Str255 CommandInterpreter();
 Str255 QuotedHostPath(const Str79& dos_path);
 // Runs INTERPRETER with the command line, standard output discarded, standard input and
 // error shared, and waits for it. The child runs with the signal handling in force before
-// the program started.
-void RunProgram(const Str255& interpreter, const Str255& line);
+// the program started. One still running after the time limit is stopped with everything it
+// started, and the run counts as failed (a non-zero DosErrorCode).
+constexpr int kChildTimeLimitSeconds = 60;
+void RunProgram(const Str255& interpreter, const Str255& line,
+                int time_limit_seconds = kChildTimeLimitSeconds);
 
 DateTimeParts UnpackDateTime(std::uint32_t packed);
 

@@ -335,7 +335,8 @@ Str255 QuotedHostPath(const Str79& dos_path) {
   return Str255(ShellQuoted(host));
 }
 
-void RunProgram(const Str255& interpreter, const Str255& line) {
+void RunProgram(const Str255& interpreter, const Str255& line, int time_limit_seconds) {
+  (void)time_limit_seconds;  // not yet enforced on POSIX
   PollBreak();
   ForgetExaminedFile();
   std::string program = interpreter.ToStd();

@@ -16,8 +16,7 @@ namespace {
 
 constexpr const char* kTitle =
     "Tenvo v1.00 - Free DOS utility: Create a descriptive list of specified files.";
-constexpr const char* kCredit =
-    "Written by Orlan; this edition runs on Linux and other POSIX systems.";
+constexpr const char* kCredit = "Written by Orlan; this edition runs on " TENVO_BUILT_FOR ".";
 
 void OnUserBreak() {
   Stop(kExitUsage);

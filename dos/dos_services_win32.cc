@@ -1,0 +1,520 @@
+// The DOS services over Windows.
+//
+// The interface declares a service named GetCurrentDirectory, and <windows.h> defines a
+// macro of that name: the interface comes first, the macro is undone right after the host
+// header, and the host's own function is called by its W name.
+#include <windows.h>
+
+#include "dos/dos_services.h"
+#undef GetCurrentDirectory
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dos/ascii_case.h"
+#include "dos/command_quoting.h"
+#include "dos/dos_dates.h"
+#include "dos/dos_internal.h"
+#include "dos/wildcard_match.h"
+#include "dos/win32_internal.h"
+#include "run/io_error.h"
+
+namespace tenvo {
+namespace {
+
+std::atomic<bool> break_requested{false};
+std::atomic<bool> child_running{false};
+std::atomic<HANDLE> running_job{nullptr};
+void (*break_handler)() = nullptr;
+
+// What an extractor may write into one scratch file; more is no description, and the disk
+// does not fill.
+constexpr std::int64_t kScratchFileLimit = std::int64_t{64} << 20;
+constexpr DWORD kWatchIntervalMs = 100;
+
+// The search's own state behind SearchState::directory: the host search and the entry it
+// gave at the start, not yet returned.
+struct HostSearch {
+  HANDLE find = INVALID_HANDLE_VALUE;
+  WIN32_FIND_DATAW data;
+  bool pending = false;
+  std::wstring directory;  // with its trailing "\", or empty for the current directory
+};
+
+std::uint8_t AttributesOf(DWORD host) {
+  return static_cast<std::uint8_t>(
+      host & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory | kAttrArchive));
+}
+
+void PackFileTime(const FILETIME& written, std::uint16_t& date, std::uint16_t& time_of_day) {
+  SYSTEMTIME utc, local;
+  bool known = FileTimeToSystemTime(&written, &utc) &&
+               SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
+  DateTimeParts parts;
+  if (known) {
+    parts.year = local.wYear;
+    parts.month = local.wMonth;
+    parts.day = local.wDay;
+    parts.hour = local.wHour;
+    parts.minute = local.wMinute;
+    parts.second = local.wSecond;
+  }
+  PackDateTime(parts, known, date, time_of_day);
+}
+
+void CloseSearch(SearchState& search) {
+  auto* host = static_cast<HostSearch*>(search.directory);
+  if (host == nullptr) return;
+  if (host->find != INVALID_HANDLE_VALUE) FindClose(host->find);
+  delete host;
+  search.directory = nullptr;
+}
+
+void SearchNext(FileEntry& entry) {
+  auto* host = static_cast<HostSearch*>(entry.search.directory);
+  if (host == nullptr) {
+    SetDosError(kDosNoMoreFiles);
+    return;
+  }
+  for (;;) {
+    if (host->pending) {
+      host->pending = false;
+    } else if (!FindNextFileW(host->find, &host->data)) {
+      break;
+    }
+    const WIN32_FIND_DATAW& data = host->data;
+    std::wstring_view wide_name = data.cFileName;
+    if (wide_name == L"." || wide_name == L"..") continue;
+    std::string name = win::WideToOem(wide_name);
+    if (!MatchesSearch(entry.search, name)) continue;
+    std::wstring host_path = host->directory + data.cFileName;
+    DWORD attributes = data.dwFileAttributes;
+    FILETIME written = data.ftLastWriteTime;
+    std::int64_t size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      // A link or junction is followed; one that leads nowhere is not listed.
+      WIN32_FILE_ATTRIBUTE_DATA target;
+      if (!GetFileAttributesExW(host_path.c_str(), GetFileExInfoStandard, &target)) continue;
+      attributes = target.dwFileAttributes;
+      written = target.ftLastWriteTime;
+      size = (static_cast<std::int64_t>(target.nFileSizeHigh) << 32) | target.nFileSizeLow;
+    }
+    std::uint8_t dos_attributes = AttributesOf(attributes);
+    if (!PassesMask(dos_attributes, entry.search.mask)) continue;
+    std::string upper = AsciiUpper(name);
+    entry.attributes = dos_attributes;
+    entry.size = size;
+    PackFileTime(written, entry.date, entry.time);
+    entry.name.Assign(upper);
+    win::NoteFound(std::string(entry.search.dos_directory.View()) + upper, host_path);
+    SetDosError(0);
+    return;
+  }
+  CloseSearch(entry.search);
+  SetDosError(kDosNoMoreFiles);
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      break;
+    default:
+      return FALSE;
+  }
+  break_requested = true;
+  // A stop of the run ends the child and everything it started.
+  if (HANDLE job = running_job.load()) TerminateJobObject(job, 255);
+  // After a close, logoff or shutdown the process ends as soon as this returns: wait here
+  // until the program has ended the run itself.
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(INFINITE);
+  return TRUE;
+}
+
+std::wstring SystemInterpreter() {
+  wchar_t dir[MAX_PATH];
+  UINT n = GetSystemDirectoryW(dir, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return L"cmd.exe";
+  return std::wstring(dir, n) + L"\\cmd.exe";
+}
+
+std::wstring ScratchPath(std::string_view name) {
+  return win::OemToWide(name);
+}
+
+bool ScratchFileTooLarge() {
+  for (std::string_view name : {std::string_view("FILE_ID.DIZ"), std::string_view("DESC.SDI")}) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!IsScratchName(name)) continue;
+    if (GetFileAttributesExW(ScratchPath(name).c_str(), GetFileExInfoStandard, &data)) {
+      std::int64_t size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+      if (size > kScratchFileLimit) return true;
+    }
+  }
+  return false;
+}
+
+void RemoveScratchFiles() {
+  for (std::string_view name : {std::string_view("FILE_ID.DIZ"), std::string_view("DESC.SDI")}) {
+    if (IsScratchName(name)) win::RemoveScratchEntry(ScratchPath(name));
+  }
+}
+
+HANDLE OpenNul(DWORD access) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  return CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0,
+                     nullptr);
+}
+
+}  // namespace
+
+void FindFirstEntry(const Str79& pattern, std::uint8_t mask, FileEntry& entry) {
+  PollBreak();
+  ForgetExaminedFile();
+  CloseSearch(entry.search);
+  std::string_view text = pattern.View();
+  std::size_t sep = text.find_last_of("\\/:");
+  std::string_view dos_dir =
+      sep == std::string_view::npos ? std::string_view() : text.substr(0, sep + 1);
+  std::string_view last = sep == std::string_view::npos ? text : text.substr(sep + 1);
+  std::wstring host_dir;
+  if (!dos_dir.empty()) {
+    int code = win::ToHostPath(dos_dir, host_dir);
+    if (code != 0) {
+      SetDosError(code);
+      return;
+    }
+  }
+  // The host lists every name and the DOS rules choose: its own matching would also match
+  // the short aliases ("*.HTM" would find "page.html").
+  auto* host = new HostSearch;
+  host->directory = host_dir;
+  host->find = FindFirstFileExW((host_dir + L"*").c_str(), FindExInfoBasic, &host->data,
+                                FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (host->find == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    delete host;
+    SetDosError(error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES ? kDosFileNotFound
+                                                                              : kDosPathNotFound);
+    return;
+  }
+  host->pending = true;
+  entry.search.directory = host;
+  SetSearchPattern(last, entry.search);
+  entry.search.mask = mask;
+  entry.search.dos_directory.Assign(dos_dir);
+  entry.search.host_directory = win::WideToUtf8(host_dir);
+  SearchNext(entry);
+  if (DosErrorCode() == kDosNoMoreFiles) SetDosError(kDosFileNotFound);
+}
+
+void FindNextEntry(FileEntry& entry) {
+  PollBreak();
+  ForgetExaminedFile();
+  SearchNext(entry);
+}
+
+std::uint8_t GetAttributes(const Str79& name) {
+  PollBreak();
+  std::wstring host;
+  int code = win::ResolveName(name, host);
+  if (code != 0) {
+    SetDosError(code);
+    return 0;
+  }
+  DWORD attributes = GetFileAttributesW(host.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    SetDosError(win::DosCodeOf(GetLastError()));
+    return 0;
+  }
+  if (IsScratchName(name.View()) &&
+      (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    // A scratch name that is a link, a junction or a directory could make the program read or
+    // change something elsewhere, or stop every later extraction: it goes, and the name is
+    // absent.
+    ForgetExaminedFile();
+    win::RemoveScratchEntry(host);
+    SetDosError(kDosFileNotFound);
+    return 0;
+  }
+  SetDosError(0);
+  return AttributesOf(attributes);
+}
+
+void SetAttributes(const Str79& name, std::uint8_t attributes) {
+  PollBreak();
+  ForgetExaminedFile();
+  std::wstring host;
+  int code = win::ResolveName(name, host);
+  if (code != 0) {
+    SetDosError(code);
+    return;
+  }
+  DWORD now = GetFileAttributesW(host.c_str());
+  if (now == INVALID_FILE_ATTRIBUTES) {
+    SetDosError(win::DosCodeOf(GetLastError()));
+    return;
+  }
+  if (now & FILE_ATTRIBUTE_REPARSE_POINT) {  // never follows a link
+    SetDosError(kDosAccessDenied);
+    return;
+  }
+  DWORD wanted = (attributes & kAttrReadOnly)
+                     ? (now | FILE_ATTRIBUTE_READONLY)
+                     : (now & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  wanted &= ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY);
+  if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
+  SetDosError(SetFileAttributesW(host.c_str(), wanted) ? 0 : win::DosCodeOf(GetLastError()));
+}
+
+void EraseFile(const Str79& name) {
+  PollBreak();
+  ForgetExaminedFile();
+  std::wstring host;
+  int code = win::ResolveName(name, host);
+  if (code != 0) {
+    SetIoError(code);
+    return;
+  }
+  win::ForgetFound();
+  DWORD attributes = GetFileAttributesW(host.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    SetIoError(win::DosCodeOf(GetLastError()));
+    return;
+  }
+  if (IsScratchName(name.View())) {
+    // The scratch names are the program's: an entry of any kind goes, and one that cannot be
+    // removed costs that file its description, never the run.
+    win::RemoveScratchEntry(host);
+    return;
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    SetIoError(kDosAccessDenied);
+    return;
+  }
+  if (!DeleteFileW(host.c_str())) SetIoError(win::DosCodeOf(GetLastError()));
+}
+
+int CurrentDrive() {
+  wchar_t buf[MAX_PATH];
+  DWORD n = GetCurrentDirectoryW(MAX_PATH, buf);
+  if (n >= 2 && buf[1] == L':') {
+    wchar_t letter = buf[0];
+    if (letter >= L'a' && letter <= L'z') letter = static_cast<wchar_t>(letter - 32);
+    if (letter >= L'A' && letter <= L'Z') return letter - L'A';
+  }
+  return 2;
+}
+
+bool GetCurrentDirectory(int drive, Str255& directory) {
+  if (drive == 0) drive = CurrentDrive() + 1;
+  if (drive < 1 || drive > 26 || (GetLogicalDrives() & (1u << (drive - 1))) == 0) return false;
+  // Each drive's current directory is the process's own, kept in the environment as "=D:".
+  wchar_t buf[MAX_PATH];
+  std::wstring path;
+  if (drive == CurrentDrive() + 1) {
+    DWORD n = GetCurrentDirectoryW(MAX_PATH, buf);
+    if (n == 0 || n >= MAX_PATH) return false;
+    path.assign(buf, n);
+  } else {
+    wchar_t drive_root[] = {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\0'};
+    DWORD n = GetFullPathNameW(drive_root, MAX_PATH, buf, nullptr);
+    if (n == 0 || n >= MAX_PATH) return false;
+    path.assign(buf, n);
+  }
+  std::string dos = AsciiUpper(win::WideToOem(path));  // "D:\X\Y", or "D:\" for the root
+  if (dos.size() < 2 || dos[1] != ':') return false;
+  while (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
+  directory.Assign(std::string_view(dos).substr(dos.size() >= 3 ? 3 : dos.size()));
+  return true;
+}
+
+Str255 GetEnvValue(std::string_view name) {
+  std::wstring key = win::OemToWide(AsciiUpper(name.substr(0, 31)));
+  wchar_t buf[1024];
+  DWORD n = GetEnvironmentVariableW(key.c_str(), buf, 1024);
+  if (n == 0 || n >= 1024) return Str255();
+  return Str255(win::WideToOem(std::wstring_view(buf, n)));
+}
+
+Str255 CommandInterpreter() {
+  Str255 comspec = GetEnvValue("COMSPEC");
+  return comspec.Empty() ? Str255(win::WideToOem(SystemInterpreter())) : comspec;
+}
+
+Str255 QuotedHostPath(const Str79& dos_path) {
+  std::wstring host;
+  if (win::ToHostPath(dos_path.View(), host) != 0) host = win::OemToWide(dos_path.View());
+  // The line names a variable holding the path, never the path itself (see CmdCommandLine).
+  std::wstring variable = win::OemToWide(kArchivePathVariable);
+  SetEnvironmentVariableW(variable.c_str(), host.c_str());
+  return Str255(CmdVariableReference());
+}
+
+void RunProgram(const Str255& interpreter, const Str255& line, int time_limit_seconds) {
+  PollBreak();
+  ForgetExaminedFile();
+  win::ForgetFound();
+  std::wstring command = win::OemToWide(CmdCommandLine(interpreter.View(), line.View()));
+  std::wstring program = win::OemToWide(interpreter.View());
+
+  HANDLE nul_in = OpenNul(GENERIC_READ);
+  HANDLE nul_out = OpenNul(GENERIC_WRITE);
+  HANDLE error_out = INVALID_HANDLE_VALUE;
+  HANDLE own_error = GetStdHandle(STD_ERROR_HANDLE);
+  if (own_error != nullptr && own_error != INVALID_HANDLE_VALUE) {
+    DuplicateHandle(GetCurrentProcess(), own_error, GetCurrentProcess(), &error_out, 0, TRUE,
+                    DUPLICATE_SAME_ACCESS);
+  }
+  if (error_out == INVALID_HANDLE_VALUE) error_out = OpenNul(GENERIC_WRITE);
+
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = nul_in;
+  si.hStdOutput = nul_out;
+  si.hStdError = error_out;
+
+  // The child runs in a job of its own: the time limit and a stop of the run end it and
+  // everything it started, and closing the job's last handle ends them too.
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (job != nullptr) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  }
+  PROCESS_INFORMATION pi{};
+  // A bare name is found as the host finds programs; a path is used as it is.
+  bool has_path = program.find_first_of(L"\\/:") != std::wstring::npos;
+  BOOL started = CreateProcessW(has_path ? program.c_str() : nullptr, command.data(), nullptr,
+                                nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi);
+  DWORD start_error = started ? 0 : GetLastError();
+  CloseHandle(nul_in);
+  CloseHandle(nul_out);
+  CloseHandle(error_out);
+  if (!started) {
+    if (job != nullptr) CloseHandle(job);
+    SetDosError(start_error == ERROR_FILE_NOT_FOUND || start_error == ERROR_PATH_NOT_FOUND
+                    ? kDosFileNotFound
+                    : kDosGeneralFailure);
+    return;
+  }
+  if (job != nullptr) AssignProcessToJobObject(job, pi.hProcess);
+  child_running = true;
+  running_job = job;
+  ResumeThread(pi.hThread);
+  CloseHandle(pi.hThread);
+  if (break_requested && job != nullptr) TerminateJobObject(job, 255);
+
+  ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(time_limit_seconds) * 1000;
+  bool failed = false;
+  for (;;) {
+    DWORD waited = WaitForSingleObject(pi.hProcess, kWatchIntervalMs);
+    if (waited != WAIT_TIMEOUT) break;
+    if (GetTickCount64() >= deadline || ScratchFileTooLarge()) {
+      failed = true;
+      if (job != nullptr) {
+        TerminateJobObject(job, 1);
+      } else {
+        TerminateProcess(pi.hProcess, 1);
+      }
+      WaitForSingleObject(pi.hProcess, INFINITE);
+      break;
+    }
+  }
+  // The run goes on only when nothing the child started is left.
+  if (job != nullptr) {
+    TerminateJobObject(job, 1);
+    running_job = nullptr;
+    CloseHandle(job);
+  }
+  CloseHandle(pi.hProcess);
+  child_running = false;
+  if (failed) {
+    // A stopped extraction counts as failed: what it left half written is no description.
+    RemoveScratchFiles();
+    SetDosError(kDosGeneralFailure);
+  } else {
+    SetDosError(0);
+  }
+  PollBreak();
+}
+
+void SetArguments(int argc, char** argv) {
+  // Critical-error dialogs ("Abort, Retry, Fail") and fault dialogs never appear.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  std::vector<std::string> arguments;
+  std::wstring self(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+    if (n < self.size()) {
+      self.resize(n);
+      break;
+    }
+    self.resize(self.size() * 2);
+  }
+  arguments.push_back(win::WideToOem(self));
+  // The host's own UTF-16 command line, not the bytes the C run-time made of it.
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide != nullptr) {
+    for (int i = 1; i < count; ++i) arguments.push_back(win::WideToOem(wide[i]));
+    LocalFree(wide);
+  } else {
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  }
+  for (std::string& argument : arguments) {
+    for (char& c : argument) {
+      if (c == '/') c = '\\';
+    }
+  }
+  StoreArguments(std::move(arguments));
+}
+
+void ConsoleWrite(const char* bytes, std::size_t count) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  std::size_t done = 0;
+  while (done < count) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1 << 20));
+    DWORD written = 0;
+    if (!WriteFile(out, bytes + done, chunk, &written, nullptr) || written == 0) {
+      return;  // a closed pipe or a full disk behind a redirection: the text is dropped
+    }
+    done += written;
+  }
+}
+
+bool ConsoleIsUtf8Terminal() {
+  return GetConsoleOutputCP() == CP_UTF8;
+}
+
+void SetBreakHandler(void (*handler)()) {
+  break_handler = handler;
+}
+
+void InstallBreakSignals() {
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+void PollBreak() {
+  if (break_requested && !child_running && break_handler != nullptr) {
+    break_requested = false;
+    break_handler();
+  }
+}
+
+void DosTerminate(int code) {
+  ExitProcess(static_cast<UINT>(code & 0xFF));
+}
+
+}  // namespace tenvo
