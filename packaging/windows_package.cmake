@@ -3,16 +3,15 @@
 # Windows tenvo.cfg beside it (where the program looks for it), the README and the manual as
 # text files with CR LF line ends, as Notepad and every Windows editor expect.
 
-set(TENVO_WINDOWS_CONFIG ${CMAKE_CURRENT_LIST_DIR}/windows/tenvo.cfg)
 set(TENVO_WINDOWS_DOCS ${CMAKE_CURRENT_BINARY_DIR}/windows-docs)
 
 # The program reads tenvo.cfg from beside its own executable: the build puts it there.
 add_custom_command(TARGET tenvo POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TENVO_WINDOWS_CONFIG}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TENVO_SHIPPED_CONFIG}
           $<TARGET_FILE_DIR:tenvo>/tenvo.cfg
   VERBATIM)
 add_custom_target(tenvo_config ALL
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TENVO_WINDOWS_CONFIG}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TENVO_SHIPPED_CONFIG}
           $<TARGET_FILE_DIR:tenvo>/tenvo.cfg
   VERBATIM)
 
@@ -42,7 +41,7 @@ endif()
 add_custom_target(tenvo_windows_docs ALL DEPENDS ${TENVO_WINDOWS_DOC_FILES})
 
 install(TARGETS tenvo RUNTIME DESTINATION . COMPONENT Tenvo)
-install(FILES ${TENVO_WINDOWS_CONFIG} DESTINATION . COMPONENT Tenvo)
+install(FILES ${TENVO_SHIPPED_CONFIG} DESTINATION . COMPONENT Tenvo)
 install(FILES ${TENVO_WINDOWS_DOC_FILES} DESTINATION . COMPONENT Tenvo)
 
 set(CPACK_GENERATOR ZIP)

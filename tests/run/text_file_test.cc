@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,13 +42,15 @@ TEST(TextFileTest, ReadingRules) {
   } cases[] = {
       {"", {}},
       {"a\r\nb\r\n", {"a", "b"}},
-      {"a\rb", {"a", "b"}},                   // CR alone ends a line; the last needs none
-      {"a\nb\r\n", {"a\nb"}},                 // a lone LF is an ordinary character
+      {"a\rb", {"a", "b"}},    // CR alone ends a line; the last needs none
+      {"a\nb\r\n", {"a\nb"}},  // a lone LF is an ordinary character
       {"a\r\r\nb", {"a", "", "b"}},
       {"\r\n", {""}},
-      {"a\r\n\x1A" "b\r\n", {"a"}},           // Ctrl-Z ends the readable text
+      {"a\r\n\x1A"
+       "b\r\n",
+       {"a"}},  // Ctrl-Z ends the readable text
       {"ab\x1A", {"ab"}},
-      {"a\0\tb\x0C\r\n"s, {"a\0\tb\x0C"s}},   // control characters are ordinary
+      {"a\0\tb\x0C\r\n"s, {"a\0\tb\x0C"s}},  // control characters are ordinary
       {std::string(127, 'x') + "\r\nz", {std::string(127, 'x'), "z"}},  // CR LF across buffers
       {std::string(300, 'y') + "\r\nnext", {std::string(255, 'y'), "next"}},
   };
@@ -149,6 +152,9 @@ TEST(TextFileTest, PendingErrorSilencesTextIoUntilRead) {
 
 TEST(TextFileTest, LostListingTextIsReportedAgainAtClose) {
   // A write failure that somebody else reads and clears must still fail the close.
+  if (!std::filesystem::exists("/dev/full")) {
+    GTEST_SKIP() << "this host has no always-full device (/dev/full) to write to";
+  }
   TextFile full;
   full.Assign("C:\\DEV\\FULL");
   full.Append();
