@@ -3,12 +3,13 @@
 // The interface declares a service named GetCurrentDirectory, and <windows.h> defines a
 // macro of that name: the interface comes first, the macro is undone right after the host
 // header, and the host's own function is called by its W name.
-#include <windows.h>
-
+// clang-format off
 #include "dos/dos_services.h"
-#undef GetCurrentDirectory
 
+#include <windows.h>
+#undef GetCurrentDirectory
 #include <shellapi.h>
+// clang-format on
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +33,9 @@ std::atomic<bool> break_requested{false};
 std::atomic<bool> child_running{false};
 std::atomic<HANDLE> running_job{nullptr};
 void (*break_handler)() = nullptr;
+// The archive path of the next line, quoted for cmd.exe, and the byte that marks its place.
+std::wstring quoted_archive;
+constexpr char kArchiveMark = '\x01';
 
 // What an extractor may write into one scratch file; more is no description, and the disk
 // does not fill.
@@ -354,10 +358,10 @@ Str255 CommandInterpreter() {
 Str255 QuotedHostPath(const Str79& dos_path) {
   std::wstring host;
   if (win::ToHostPath(dos_path.View(), host) != 0) host = win::OemToWide(dos_path.View());
-  // The line names a variable holding the path, never the path itself (see CmdCommandLine).
-  std::wstring variable = win::OemToWide(kArchivePathVariable);
-  SetEnvironmentVariableW(variable.c_str(), host.c_str());
-  return Str255(CmdVariableReference());
+  // The line holds a mark where the path goes; the run puts the path's own UTF-16 text
+  // there, so that a name the code page cannot show still reaches the extractor whole.
+  quoted_archive = CmdQuoted(host);
+  return Str255(std::string(1, kArchiveMark));
 }
 
 void RunProgram(const Str255& interpreter, const Str255& line, int time_limit_seconds) {
@@ -365,6 +369,8 @@ void RunProgram(const Str255& interpreter, const Str255& line, int time_limit_se
   ForgetExaminedFile();
   win::ForgetFound();
   std::wstring command = win::OemToWide(CmdCommandLine(interpreter.View(), line.View()));
+  std::size_t mark = command.rfind(static_cast<wchar_t>(kArchiveMark));
+  if (mark != std::wstring::npos) command.replace(mark, 1, quoted_archive);
   std::wstring program = win::OemToWide(interpreter.View());
 
   HANDLE nul_in = OpenNul(GENERIC_READ);
@@ -409,7 +415,11 @@ void RunProgram(const Str255& interpreter, const Str255& line, int time_limit_se
                     : kDosGeneralFailure);
     return;
   }
-  if (job != nullptr) AssignProcessToJobObject(job, pi.hProcess);
+  // Where a job cannot be given (an older host that nests none), the child alone is stopped.
+  if (job != nullptr && !AssignProcessToJobObject(job, pi.hProcess)) {
+    CloseHandle(job);
+    job = nullptr;
+  }
   child_running = true;
   running_job = job;
   ResumeThread(pi.hThread);

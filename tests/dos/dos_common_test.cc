@@ -80,15 +80,14 @@ TEST(CommandQuotingTest, ShellWordsKeepEveryCharacter) {
   EXPECT_EQ(ShellQuoted("it's"), "'it'\\''s'");
 }
 
-// A file name never enters a cmd.exe line: the line names a variable, and the whole line
-// sits in the outer quotes that /S strips.
-TEST(CommandQuotingTest, CmdLinesNameTheArchiveThroughAVariable) {
-  EXPECT_EQ(CmdVariableReference(), "\"%TENVO_ARCHIVE_PATH%\"");
+// In a cmd.exe line no "%" of a name may start a variable, and the rest is kept by quotes.
+TEST(CommandQuotingTest, CmdArgumentsKeepPercentSignsAndSpecialCharacters) {
+  EXPECT_EQ(CmdQuoted(L"C:\\FILES\\A%OS%B.ZIP"), L"\"C:\\FILES\\A%%cd:~,%OS%%cd:~,%B.ZIP\"");
+  EXPECT_EQ(CmdQuoted(L"C:\\A B\\C^D&E!F!.ZIP"), L"\"C:\\A B\\C^D&E!F!.ZIP\"");
   EXPECT_EQ(CmdCommandLine("C:\\WINDOWS\\system32\\cmd.exe",
-                           "\"C:\\Program Files\\7-Zip\\7z.exe\" e -y \"%TENVO_ARCHIVE_PATH%\" "
-                           "FILE_ID.DIZ"),
+                           "\"C:\\Program Files\\7-Zip\\7z.exe\" e -y \"C:\\A.ZIP\" FILE_ID.DIZ"),
             "\"C:\\WINDOWS\\system32\\cmd.exe\" /D /V:OFF /S /C \"\"C:\\Program "
-            "Files\\7-Zip\\7z.exe\" e -y \"%TENVO_ARCHIVE_PATH%\" FILE_ID.DIZ\"");
+            "Files\\7-Zip\\7z.exe\" e -y \"C:\\A.ZIP\" FILE_ID.DIZ\"");
 }
 
 TEST(FaultLocationTest, DistanceFromTheLoadAddressInTwoHalves) {

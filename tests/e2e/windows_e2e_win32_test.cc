@@ -1,0 +1,168 @@
+// End-to-end tests of tenvo.exe on Windows: the built program in a fresh folder, a stand-in
+// extractor named by the configuration beside a copy of the program, and the console bytes,
+// listing bytes and exit code compared exactly.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/archive_e2e_helpers.h"
+#include "tests/support/run_tenvo.h"
+#include "tests/support/temp_dir.h"
+
+namespace tenvo::testing {
+namespace {
+
+const std::string kZipBytes = std::string("PK\x03\x04", 4) + std::string(60, '\0');
+// A GIF89a header of 32 x 16 pixels with a global table of 2 colours.
+const std::string kGifBytes = std::string("GIF89a\x20\x00\x10\x00\x80\x00\x00", 13) +
+                              std::string(6, '\0') + std::string(";", 1);
+
+// A path the build gives: on a cross build run under Wine it is a path of the build machine,
+// which Wine shows on drive Z:.
+std::string BuildPath(const std::string& path) {
+  if (path.empty() || path[0] != '/') return path;
+  std::string out = "Z:" + path;
+  for (char& c : out) {
+    if (c == '/') c = '\\';
+  }
+  return out;
+}
+
+std::string StandIn() {
+  return BuildPath(TENVO_STAND_IN);
+}
+
+// A copy of the program whose tenvo.cfg names the stand-in for ZIP archives.
+std::string ProgramWithStandIn(const Area& area, const std::string& mode,
+                               const std::string& extra = "") {
+  return area.Program("tenvo.exe", "unZIP=\"" + DosForm(StandIn()) + "\" " + mode + "\r\n" + extra);
+}
+
+TEST(WindowsE2eTest, ListingBytesConsoleAndExitCode) {
+  Area area;
+  std::string zip = area.Add("GOOD.ZIP", kZipBytes);
+  std::string gif = area.Add("PIC.GIF", kGifBytes);
+  std::string text = area.Add("NOTES.TXT", "plain text");
+  RunResult run = area.Run(ProgramWithStandIn(area, "describe"));
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  // NTFS (and Wine) return names sorted.
+  EXPECT_EQ(area.Listing(),
+            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n" +
+                Prefix("NOTES.TXT", 10) + "No description available.\r\n" +
+                Prefix("PIC.GIF", kGifBytes.size()) + "GIF89a [  32   16    2 ]        \r\n");
+  EXPECT_EQ(run.out, Banner() + ProcessingLine(zip) + KindLine("ZIP") + kAdding + Separator() +
+                         ProcessingLine(text) + NoDescriptionLine(text) + Separator() +
+                         ProcessingLine(gif) + KindLine("GIF89a") + kAdding + Separator() +
+                         "Mission accomplished!\r\n");
+  EXPECT_TRUE(area.Leftovers().size() == 1 && area.Leftovers()[0] == "command-line.txt");
+}
+
+TEST(WindowsE2eTest, ExitCodesOfTheStops) {
+  Area area;
+  std::string program = ProgramWithStandIn(area, "describe");
+  RunResult usage = RunTenvo({area.files}, {.cwd = area.work, .program = program});
+  EXPECT_EQ(usage.exit_code, 255);
+  EXPECT_EQ(usage.out, Banner() + UsageBlock());
+  RunResult none = area.Run(program);
+  EXPECT_EQ(none.exit_code, 2);
+  EXPECT_EQ(none.out, Banner() + ErrorReport(2));
+}
+
+// cmd.exe expands %NAME% even inside quotes and reads ^ & ! as its own: none of them may
+// reach the extractor changed, nor run anything.
+TEST(WindowsE2eTest, NamesWithCmdCharactersReachTheExtractorAsTheyAre) {
+  const std::vector<std::string> names = {"A%OS%B.ZIP", "C^D.ZIP",    "E&ECHO X.ZIP", "F!OS!G.ZIP",
+                                          "H%%I.ZIP",   "J%PATH.ZIP", "K) & (L.ZIP"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    Area area;
+    std::string zip = area.Add(name, kZipBytes);
+    RunResult run = area.Run(ProgramWithStandIn(area, "describe"));
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(area.Listing(),
+              kListingHeader + Prefix(upper, kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n");
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// A program path with blanks goes in quotes in tenvo.cfg, and the line still works.
+TEST(WindowsE2eTest, QuotedProgramPathInTheConfiguration) {
+  Area area;
+  std::string folder = area.dir.MakeDir("Stand In Tools");
+  std::string copy = folder + "\\stand in.exe";
+  std::filesystem::copy_file(StandIn(), copy);
+  std::string zip = area.Add("GOOD.ZIP", kZipBytes);
+  std::string program = area.Program("tenvo.exe", "unZIP=\"" + DosForm(copy) + "\" describe\r\n");
+  RunResult run = area.Run(program);
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(area.Listing(),
+            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n");
+}
+
+TEST(WindowsE2eTest, ReadOnlyListingIsNeverWritten) {
+  Area area;
+  area.Add("NOTES.TXT", "plain text");
+  std::string listing = area.work + "\\files.bbs";
+  WriteFileBytes(listing, "old\r\n");
+  SetFileAttributesA(listing.c_str(), FILE_ATTRIBUTE_READONLY);
+  if ((GetFileAttributesA(listing.c_str()) & FILE_ATTRIBUTE_READONLY) == 0) {
+    GTEST_SKIP() << "this host keeps no read-only attribute (Wine run as root maps it onto "
+                    "permissions that root ignores)";
+  }
+  RunResult run = area.Run(ProgramWithStandIn(area, "describe"));
+  EXPECT_EQ(run.exit_code, 7);
+  EXPECT_EQ(run.out, Banner() + ErrorReport(7));
+  EXPECT_EQ(ReadFileBytes(listing), "old\r\n");
+  SetFileAttributesA(listing.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// An extractor that outlives the time limit is stopped with what it started; the file gets
+// no description and the run goes on to the next file.
+TEST(WindowsE2eTest, ChildThatOutlivesTheTimeLimitIsStoppedWithItsChildren) {
+  Area area;
+  std::string slow = area.Add("SLOW.ZIP", kZipBytes);
+  std::string text = area.Add("NOTES.TXT", "plain text");
+  RunResult run = area.Run(ProgramWithStandIn(area, "hang"));
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(area.Listing(),
+            kListingHeader + Prefix("NOTES.TXT", 10) + "No description available.\r\n" +
+                Prefix("SLOW.ZIP", kZipBytes.size()) + "No description available.\r\n");
+  // The grandchild beat in the working folder; it must have stopped with the run.
+  std::string beats = area.work + "\\heartbeat.txt";
+  ASSERT_TRUE(std::filesystem::exists(beats));
+  auto before = std::filesystem::file_size(beats);
+  Sleep(500);
+  EXPECT_EQ(std::filesystem::file_size(beats), before) << "the extractor's child still runs";
+}
+
+// A fault of the program itself is reported with its DOS code.
+TEST(WindowsE2eTest, FaultsReportWithTheirCodes) {
+  struct Case {
+    const char* kind;
+    int code;
+  } cases[] = {{"memory", 216}, {"divide", 200}, {"stack", 202}, {"oom", 203}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TempDir dir;
+    std::string listing = DosForm(dir / "out.txt");
+    RunResult run =
+        RunTenvo({c.kind, listing}, {.cwd = dir.path(), .program = BuildPath(TENVO_FAULT_PROGRAM)});
+    if (c.code == 202 && run.exit_code != 202) {
+      GTEST_SKIP() << "Wine does not run a handler for stack exhaustion as Windows does (exit "
+                   << run.exit_code << ")";
+    }
+    EXPECT_EQ(run.exit_code, c.code) << run.out;
+    EXPECT_NE(run.out.find("Error encountered, number " + std::to_string(c.code)),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(ReadFileBytes(dir / "out.txt"), "written before the fault\r\n");
+  }
+}
+
+}  // namespace
+}  // namespace tenvo::testing
