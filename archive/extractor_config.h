@@ -7,13 +7,13 @@
 
 namespace tenvo {
 
-// The program's own directory and base name with ".cfg": the running executable's path, cut
-// at 79, made absolute and split; the program's own extension is dropped.
-Str79 ConfigFilePath();
-// Sets every family to its built-in default, then applies the configuration file of that
-// name when it exists. A file that exists but cannot be opened or read ends the run with
-// exit code 7.
-void LoadExtractorTableFrom(const Str79& config_path);
+// The program's own directory and base name with ".cfg": the running executable's path,
+// made absolute and split; the program's own extension is dropped.
+Str255 ConfigFilePath();
+// Sets every family to its built-in default and the listing to its classic style, then
+// applies the configuration file of that name when it exists. A file that exists but cannot
+// be opened or read ends the run with exit code 7.
+void LoadExtractorTableFrom(const Str255& config_path);
 
 }  // namespace tenvo
 

@@ -37,7 +37,7 @@ constexpr std::array<KindEntry, 13> kEntryForKind = {{
 
 }  // namespace
 
-Str255 CommandForFile(const Str79& path) {
+Str255 CommandForFile(const Str255& path) {
   ArchiveKind kind = IdentifyArchive(path);
   Str255 command;
   if (kind == "Error") return command;
@@ -56,7 +56,7 @@ Str255 CommandForFile(const Str79& path) {
   return command;
 }
 
-bool RunExtractor(const Str79& path, const Str255& member, const Str255& command) {
+bool RunExtractor(const Str255& path, const Str255& member, const Str255& command) {
   // The archive's path goes into the line as the quoted host path, so that no character of a
   // file name can change what the interpreter does. The line goes whole to the interpreter's
   // -c. A line longer than a text holds is not run at all: cut, it would lose the member's

@@ -8,10 +8,10 @@ namespace tenvo {
 
 // The extractor command for the file, empty when no extraction is to be tried. For a
 // non-empty command the console gets "Assuming file is a: " and the archive kind.
-Str255 CommandForFile(const Str79& path);
+Str255 CommandForFile(const Str255& path);
 // Runs the command to extract the member into the current directory; true when a file of
 // the member's name is there afterwards.
-bool RunExtractor(const Str79& path, const Str255& member, const Str255& command);
+bool RunExtractor(const Str255& path, const Str255& member, const Str255& command);
 
 }  // namespace tenvo
 

@@ -2,11 +2,14 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "archive/extractor_config.h"
 #include "dos/dos_services.h"
+#include "listing/listing_style.h"
 #include "run/file_helpers.h"
 #include "run/path_helpers.h"
+#include "run/stop.h"
 #include "run/text_file.h"
 #include "run/text_helpers.h"
 
@@ -49,14 +52,15 @@ constexpr std::size_t kLongestIgnoredLine = 10;
 
 Str255 table[kArchiveFamilyCount];
 
-// Applies one line of the configuration file to the table.
-void ApplyConfigLine(const Str80& line) {
+// Applies one line of the configuration file to the table, or to the listing's style.
+void ApplyConfigLine(const Str255& config_path, const Str80& line) {
   if (line.Length() <= kLongestIgnoredLine) return;
   std::size_t equals = line.View().find('=');
   if (equals == std::string_view::npos) return;  // no key: names no family
   Str80 key = TrimBoth(LowerCase(Str255(line.Slice(0, equals))));
   Str80 value = TrimBoth(Str255(line.Slice(equals + 1, line.Length())));
   if (key.Empty()) return;
+  if (ApplyListingStyleLine(config_path, key, value)) return;
   for (std::size_t i = 0; i < kDefaults.size(); ++i) {
     // The key is lowered already; only whole keys count, so "unHA" never takes HAP or HPACK.
     if (key == LowerCase(Str255(kDefaults[i].key))) {
@@ -68,14 +72,21 @@ void ApplyConfigLine(const Str80& line) {
 
 }  // namespace
 
-Str79 ConfigFilePath() {
-  Str79 program = ArgumentText(0);
-  PathParts parts = SplitPath(ExpandPath(program));
-  return parts.directory + parts.name + ".cfg";
+Str255 ConfigFilePath() {
+  // A cut path could name another file, and the run would go on with that file's commands.
+  bool fits = ArgumentLength(0) <= Str255::kCapacity;
+  std::string program = AbsolutePath(ArgumentText(0).View());
+  PathParts parts = SplitPath(ExpandPath(Str255(program)));
+  Str255 config = parts.directory + parts.name;
+  if (!fits || program.size() > Str255::kCapacity || config.Length() + 4 > Str255::kCapacity) {
+    StopPathTooLong(kExitIoCheck);
+  }
+  return config + ".cfg";
 }
 
-void LoadExtractorTableFrom(const Str79& config_path) {
+void LoadExtractorTableFrom(const Str255& config_path) {
   for (std::size_t i = 0; i < kDefaults.size(); ++i) table[i] = kDefaults[i].command;
+  ResetListingStyle();
   if (!FileExists(config_path)) return;
 
   TextFile config;
@@ -87,7 +98,7 @@ void LoadExtractorTableFrom(const Str79& config_path) {
   while (!config.Eof()) {
     Str80 line;
     config.ReadLine(line);
-    ApplyConfigLine(line);
+    ApplyConfigLine(config_path, line);
   }
   config.Close();
   CheckIo();

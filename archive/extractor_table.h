@@ -13,8 +13,9 @@ enum class ArchiveFamily { kArc, kArj, kHap, kLha, kPak, kRar, kUc2, kZip, kZoo,
                            kHyper, kSqz };
 constexpr int kArchiveFamilyCount = 13;
 
-// Fills the table with the defaults, then applies the configuration file; a configuration
-// file that exists but cannot be read ends the run with exit code 7.
+// Fills the table with the defaults, then applies the configuration file, which may also set
+// the listing's style (listing/listing_style.h); a configuration file that exists but cannot
+// be read, or names a style value that does not exist, ends the run with exit code 7.
 void LoadExtractorTable();
 // The current command of a family (empty: never extracted).
 const Str255& ExtractorCommand(ArchiveFamily family);

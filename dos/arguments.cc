@@ -24,4 +24,9 @@ Str255 ArgumentText(int n) {
   return Str255(arguments[static_cast<std::size_t>(n)]);
 }
 
+std::size_t ArgumentLength(int n) {
+  if (n < 0 || n >= static_cast<int>(arguments.size())) return 0;
+  return arguments[static_cast<std::size_t>(n)].size();
+}
+
 }  // namespace tenvo

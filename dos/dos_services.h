@@ -43,12 +43,14 @@ struct SearchState {
   Str255 name_pattern;        // last component's name part (before its last dot)
   Str255 ext_pattern;         // last component's extension part (after its last dot)
   std::uint8_t mask = 0;
-  Str79 dos_directory;         // the pattern's directory part, as given
+  Str255 dos_directory;        // the pattern's directory part, as given
   std::string host_directory;  // the same directory on the host
 };
 
 // One match of the directory search. The name is the host name with a-z upper-cased; a name
 // that is not in 8.3 form is kept whole. The size is the host size, also at 2 GiB and more.
+// The host name is the same name as the host spells it, for a listing that shows names that
+// way; file operations take the DOS name, which the search has already tied to this entry.
 struct FileEntry {
   SearchState search;
   std::uint8_t attributes = 0;
@@ -56,6 +58,7 @@ struct FileEntry {
   std::uint16_t date = 0;
   std::int64_t size = 0;
   Str255 name;
+  Str255 host_name;
 };
 
 struct DateTimeParts {
@@ -65,18 +68,18 @@ struct DateTimeParts {
 // Outcome of the last search, attribute or run service: 0 on success, else a DOS error code.
 int DosErrorCode();
 
-// Directory search. The pattern is cut at 79 characters; "*" and "?" match by DOS rules in
-// its last component. Mask kAttrArchive returns ordinary files only.
-void FindFirstEntry(const Str79& pattern, std::uint8_t mask, FileEntry& entry);
+// Directory search. The pattern is a DOS path of up to 255 characters; "*" and "?" match by
+// DOS rules in its last component. Mask kAttrArchive returns ordinary files only.
+void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry);
 void FindNextEntry(FileEntry& entry);
 
 // Attributes of a name (0 and a non-zero DosErrorCode when no entry has that exact name).
-std::uint8_t GetAttributes(const Str79& name);
+std::uint8_t GetAttributes(const Str255& name);
 // Only the read-only bit has a host meaning: clear gives the owner write permission. Links
 // are never followed.
-void SetAttributes(const Str79& name, std::uint8_t attributes);
+void SetAttributes(const Str255& name, std::uint8_t attributes);
 // Erases a file; a failure latches the pending I/O error.
-void EraseFile(const Str79& name);
+void EraseFile(const Str255& name);
 
 // Current drive (0 is A:) and a drive's current directory without drive and leading "\"
 // (drive 0 is the current drive, 1 is A:). False for an invalid drive.
@@ -90,7 +93,7 @@ Str255 GetEnvValue(std::string_view name);
 Str255 CommandInterpreter();
 // A DOS path in the form the command interpreter needs inside a command line: the host path,
 // quoted so that no character of it can change what the line does.
-Str255 QuotedHostPath(const Str79& dos_path);
+Str255 QuotedHostPath(const Str255& dos_path);
 // Runs INTERPRETER with the command line, standard output discarded, standard input and
 // error shared, and waits for it. The child runs with the signal handling in force before
 // the program started. One still running after the time limit is stopped with everything it
@@ -105,6 +108,8 @@ DateTimeParts UnpackDateTime(std::uint32_t packed);
 void SetArguments(int argc, char** argv);
 int ArgumentCount();
 Str255 ArgumentText(int n);
+// The length of argument n as given, which may be more than ArgumentText holds.
+std::size_t ArgumentLength(int n);
 
 // Declares a bare name (no drive, no "\") as a scratch file of the current directory: it is
 // looked up without regard to case, erasing it erases every case variant, and an entry of
@@ -120,10 +125,10 @@ void DeclareScratchName(std::string_view name);
 void HoldExaminedFiles(bool hold);
 
 // Handle-based file input and output. Each returns 0 or a DOS error code. Names are DOS
-// paths, cut at 79 characters.
+// paths of up to 255 characters.
 enum class OpenAccess { kRead, kWrite, kReadWrite };
-int DosCreate(const Str79& name, int& handle);
-int DosOpen(const Str79& name, OpenAccess access, int& handle);
+int DosCreate(const Str255& name, int& handle);
+int DosOpen(const Str255& name, OpenAccess access, int& handle);
 int DosClose(int handle);
 int DosRead(int handle, void* buffer, std::size_t count, std::size_t& delivered);
 int DosWrite(int handle, const void* buffer, std::size_t count);

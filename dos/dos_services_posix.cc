@@ -103,6 +103,7 @@ void SearchNext(FileEntry& entry) {
     entry.size = st.st_size;
     PackHostTime(st.st_mtim.tv_sec, entry.date, entry.time);
     entry.name.Assign(upper);
+    entry.host_name.Assign(host_name);
     host::NoteFound(std::string(entry.search.dos_directory.View()) + upper,
                     entry.search.host_directory + "/" + std::string(host_name));
     SetDosError(0);
@@ -164,13 +165,13 @@ int DosCodeOf(int err, const std::string& host_path) {
 
 // Resolves a DOS name for a file operation; fails for other drives and for wildcards, which
 // name no single file.
-int ResolveName(const Str79& name, std::string& host) {
+int ResolveName(const Str255& name, std::string& host) {
   if (HasWildcard(name.View())) return kDosPathNotFound;
   if (name.Empty()) return kDosFileNotFound;
   return host::ToHostPath(name.View(), host);
 }
 
-void FindFirstEntry(const Str79& pattern, std::uint8_t mask, FileEntry& entry) {
+void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) {
   PollBreak();
   ForgetExaminedFile();
   if (entry.search.directory != nullptr) {
@@ -211,7 +212,7 @@ void FindNextEntry(FileEntry& entry) {
   SearchNext(entry);
 }
 
-std::uint8_t GetAttributes(const Str79& name) {
+std::uint8_t GetAttributes(const Str255& name) {
   PollBreak();
   std::string host;
   struct stat st;
@@ -243,7 +244,7 @@ std::uint8_t GetAttributes(const Str79& name) {
   return AttributesOf(BaseName(host), st);
 }
 
-void SetAttributes(const Str79& name, std::uint8_t attributes) {
+void SetAttributes(const Str255& name, std::uint8_t attributes) {
   PollBreak();
   ForgetExaminedFile();
   std::string host;
@@ -267,7 +268,7 @@ void SetAttributes(const Str79& name, std::uint8_t attributes) {
   SetDosError(fchmodat(AT_FDCWD, host.c_str(), mode, 0) == 0 ? 0 : DosCodeOf(errno, host));
 }
 
-void EraseFile(const Str79& name) {
+void EraseFile(const Str255& name) {
   PollBreak();
   ForgetExaminedFile();
   std::string host;
@@ -329,7 +330,7 @@ Str255 CommandInterpreter() {
   return comspec.Empty() ? Str255("/bin/sh") : comspec;
 }
 
-Str255 QuotedHostPath(const Str79& dos_path) {
+Str255 QuotedHostPath(const Str255& dos_path) {
   std::string host;
   if (host::ToHostPath(dos_path.View(), host) != 0) host = dos_path.ToStd();
   return Str255(ShellQuoted(host));

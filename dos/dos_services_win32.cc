@@ -116,6 +116,7 @@ void SearchNext(FileEntry& entry) {
     entry.size = size;
     PackFileTime(written, entry.date, entry.time);
     entry.name.Assign(upper);
+    entry.host_name.Assign(name);
     win::NoteFound(std::string(entry.search.dos_directory.View()) + upper, host_path);
     SetDosError(0);
     return;
@@ -181,7 +182,7 @@ HANDLE OpenNul(DWORD access) {
 
 }  // namespace
 
-void FindFirstEntry(const Str79& pattern, std::uint8_t mask, FileEntry& entry) {
+void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) {
   PollBreak();
   ForgetExaminedFile();
   CloseSearch(entry.search);
@@ -227,7 +228,7 @@ void FindNextEntry(FileEntry& entry) {
   SearchNext(entry);
 }
 
-std::uint8_t GetAttributes(const Str79& name) {
+std::uint8_t GetAttributes(const Str255& name) {
   PollBreak();
   std::wstring host;
   int code = win::ResolveName(name, host);
@@ -254,7 +255,7 @@ std::uint8_t GetAttributes(const Str79& name) {
   return AttributesOf(attributes);
 }
 
-void SetAttributes(const Str79& name, std::uint8_t attributes) {
+void SetAttributes(const Str255& name, std::uint8_t attributes) {
   PollBreak();
   ForgetExaminedFile();
   std::wstring host;
@@ -280,7 +281,7 @@ void SetAttributes(const Str79& name, std::uint8_t attributes) {
   SetDosError(SetFileAttributesW(host.c_str(), wanted) ? 0 : win::DosCodeOf(GetLastError()));
 }
 
-void EraseFile(const Str79& name) {
+void EraseFile(const Str255& name) {
   PollBreak();
   ForgetExaminedFile();
   std::wstring host;
@@ -355,7 +356,7 @@ Str255 CommandInterpreter() {
   return comspec.Empty() ? Str255(win::WideToOem(SystemInterpreter())) : comspec;
 }
 
-Str255 QuotedHostPath(const Str79& dos_path) {
+Str255 QuotedHostPath(const Str255& dos_path) {
   std::wstring host;
   if (win::ToHostPath(dos_path.View(), host) != 0) host = win::OemToWide(dos_path.View());
   // The line holds a mark where the path goes; the run puts the path's own UTF-16 text

@@ -77,7 +77,7 @@ int HostFileSize(HostFile file, std::int64_t& size) {
   return 0;
 }
 
-int DosCreate(const Str79& name, int& handle) {
+int DosCreate(const Str255& name, int& handle) {
   PollBreak();
   ForgetExaminedFile();
   std::string host;
@@ -94,7 +94,7 @@ int DosCreate(const Str79& name, int& handle) {
   return 0;
 }
 
-int DosOpen(const Str79& name, OpenAccess access, int& handle) {
+int DosOpen(const Str255& name, OpenAccess access, int& handle) {
   PollBreak();
   std::string host;
   int code = ResolveName(name, host);

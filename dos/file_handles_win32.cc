@@ -111,7 +111,7 @@ int HostFileSize(HostFile file, std::int64_t& size) {
   return 0;
 }
 
-int DosCreate(const Str79& name, int& handle) {
+int DosCreate(const Str255& name, int& handle) {
   PollBreak();
   ForgetExaminedFile();
   std::wstring host;
@@ -129,7 +129,7 @@ int DosCreate(const Str79& name, int& handle) {
   return Adopt(file, handle);
 }
 
-int DosOpen(const Str79& name, OpenAccess access, int& handle) {
+int DosOpen(const Str255& name, OpenAccess access, int& handle) {
   PollBreak();
   std::wstring host;
   int code = win::ResolveName(name, host);

@@ -16,8 +16,10 @@
 
 namespace tenvo::host {
 
-// Resolves a DOS path (cut at 79 characters) to a host path. Returns 0, or the DOS error
-// code 3 for a drive other than C:. A relative path stays relative to the working directory.
+// Resolves a DOS path (up to 255 characters, taken whole) to a host path. Each component is
+// tried in the spelling given first, so a path typed by the user finds the entry it names. Returns
+// 0, or the DOS error code 3 for a drive other than C:. A relative path stays relative to the
+// working directory.
 int ToHostPath(std::string_view dos_path, std::string& host_path);
 
 // Every entry of the host directory whose name equals the DOS name without regard to ASCII
@@ -28,7 +30,8 @@ std::vector<std::string> CaseVariants(const std::string& host_dir, std::string_v
 // in any case. A remembered table of the directory as it is now answers without a lookup.
 bool FindInCurrentDirectory(std::string_view dos_name, std::string& host_name);
 
-// The search just found this entry; the next resolution of its DOS path needs no lookup.
+// The search just found this entry; the next resolution of its DOS path in upper case, the
+// form the program gives a found file, needs no lookup.
 void NoteFound(std::string_view dos_path, const std::string& host_path);
 // The program itself created or removed the entry, so a remembered table stays valid.
 void NoteCreated(const std::string& host_path);

@@ -204,9 +204,11 @@ void SplitHost(const std::string& path, std::string& dir, std::string& name) {
 }  // namespace
 
 int ToHostPath(std::string_view dos_path, std::string& host_path) {
-  std::string_view dos = dos_path.substr(0, 79);
+  std::string_view dos = dos_path;
   const FoundEntry& found = LastFound();
-  if (!found.dos.empty() && FoldedEqual(dos, found.dos)) {
+  // Only the found entry's own upper-case form: a path in another spelling may name another
+  // entry, since it is looked up in that spelling first.
+  if (!found.dos.empty() && dos == found.dos) {
     host_path = found.host;
     return 0;
   }
@@ -227,7 +229,7 @@ int ToHostPath(std::string_view dos_path, std::string& host_path) {
   std::string dir;
   std::string_view tail = rest;
   ResolvedPrefix& cached = LastPrefix();
-  if (!dos_prefix.empty() && cached.dos == AsciiUpper(dos_prefix)) {
+  if (!dos_prefix.empty() && cached.dos == dos_prefix) {
     dir = cached.host;
     tail = rest.substr(last_sep + 1);
   } else {
@@ -246,7 +248,7 @@ int ToHostPath(std::string_view dos_path, std::string& host_path) {
       }
     }
     if (!dos_prefix.empty()) {
-      cached.dos = AsciiUpper(dos_prefix);
+      cached.dos = dos_prefix;
       cached.host = dir;
     }
     tail = last_sep == std::string_view::npos ? rest : rest.substr(last_sep + 1);
@@ -285,7 +287,7 @@ std::vector<std::string> CaseVariants(const std::string& host_dir, std::string_v
 
 void NoteFound(std::string_view dos_path, const std::string& host_path) {
   FoundEntry& found = LastFound();
-  found.dos.assign(dos_path.substr(0, 79));
+  found.dos = AsciiUpper(dos_path);
   found.host = host_path;
 }
 

@@ -72,7 +72,7 @@ std::string WideToUtf8(std::wstring_view text) {
 }
 
 int ToHostPath(std::string_view dos_path, std::wstring& host_path) {
-  std::string dos(dos_path.substr(0, 79));
+  std::string dos(dos_path.substr(0, 255));
   for (char& c : dos) {
     if (c == '/') c = '\\';
   }
@@ -92,7 +92,7 @@ int ToHostPath(std::string_view dos_path, std::wstring& host_path) {
 
 void NoteFound(std::string_view dos_path, const std::wstring& host_path) {
   FoundEntry& found = LastFound();
-  found.dos.assign(dos_path.substr(0, 79));
+  found.dos.assign(dos_path.substr(0, 255));
   found.host = host_path;
 }
 
@@ -132,7 +132,7 @@ int DosCodeOf(unsigned long error) {
   }
 }
 
-int ResolveName(const Str79& name, std::wstring& host) {
+int ResolveName(const Str255& name, std::wstring& host) {
   if (HasWildcard(name.View())) return kDosPathNotFound;
   if (name.Empty()) return kDosFileNotFound;
   return ToHostPath(name.View(), host);

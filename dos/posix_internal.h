@@ -11,7 +11,7 @@ namespace tenvo {
 // Host failure (errno) onto a DOS code; the path tells "no such file" from "no such path".
 int DosCodeOf(int err, const std::string& host_path);
 // Resolves a DOS name for a file operation; fails for other drives and for wildcards.
-int ResolveName(const Str79& name, std::string& host);
+int ResolveName(const Str255& name, std::string& host);
 
 }  // namespace tenvo
 

@@ -18,7 +18,7 @@ std::string WideToOem(std::wstring_view text);
 // UTF-16 to UTF-8, for keys that must tell every name apart.
 std::string WideToUtf8(std::wstring_view text);
 
-// Resolves a DOS path (cut at 79 characters) to a host path: "/" is "\", and the entry the
+// Resolves a DOS path (up to 255 characters) to a host path: "/" is "\", and the entry the
 // search found last keeps its own UTF-16 name. Returns 0, or 3 for a UNC path or a path with
 // an empty component.
 int ToHostPath(std::string_view dos_path, std::wstring& host_path);
@@ -29,7 +29,7 @@ void ForgetFound();
 // A Windows error (GetLastError) onto a DOS code.
 int DosCodeOf(unsigned long error);
 // Resolves a DOS name for a file operation; fails for wildcards, which name no single file.
-int ResolveName(const Str79& name, std::wstring& host);
+int ResolveName(const Str255& name, std::wstring& host);
 
 // Removes an entry of any kind under a scratch name: a directory with what it holds, a
 // read-only file, a link or junction itself, never what it points to. False when something

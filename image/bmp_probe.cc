@@ -18,7 +18,7 @@ constexpr std::size_t kHeaderSize = 54;  // file header 14, information header 4
 
 }  // namespace
 
-bool ProbeBmp(const Str79& path) {
+bool ProbeBmp(const Str255& path) {
   std::array<std::uint8_t, kHeaderSize> header{};
   if (!ReadFileStart(path, header)) return false;
   if (header[0] != 'B' || header[1] != 'M') return false;

@@ -15,7 +15,7 @@ namespace tenvo {
 // Opens the file, reads its first N bytes and closes it again. True only when all N bytes
 // came and nothing failed; no I/O error is left pending either way.
 template <std::size_t N>
-bool ReadFileStart(const Str79& path, std::array<std::uint8_t, N>& header) {
+bool ReadFileStart(const Str255& path, std::array<std::uint8_t, N>& header) {
   ByteFile file;
   file.Open(path);
   std::size_t count = file.Read(header.data(), N);

@@ -27,7 +27,7 @@ bool BytesAre(const std::array<std::uint8_t, N>& bytes, std::string_view expecte
 
 }  // namespace
 
-bool ProbeGif(const Str79& path) {
+bool ProbeGif(const Str255& path) {
   ByteFile file;
   // The first reading of the result also takes a failure that was pending before the chain
   // started; the file is then not examined.
@@ -52,7 +52,7 @@ bool ProbeGif(const Str79& path) {
   return true;
 }
 
-void CheckGifLite(const Str79& path, std::uint32_t start, std::uint16_t colour_count) {
+void CheckGifLite(const Str255& path, std::uint32_t start, std::uint16_t colour_count) {
   ByteFile file;
   file.Open(path);
   // Blanks, so that nothing left over from elsewhere can ever pass for the block.

@@ -4,7 +4,7 @@
 
 namespace tenvo {
 
-ImageSummary DescribeImage(const Str79& path) {
+ImageSummary DescribeImage(const Str255& path) {
   ClearImageSummary();
   if (!ProbeGif(path) && !ProbeJpeg(path) && !ProbeBmp(path) && !ProbePng(path)) ProbePcx(path);
   return CurrentImageSummary();

@@ -9,7 +9,7 @@ namespace tenvo {
 
 // An empty type text means that the file is no image of a known kind. Leaves no I/O error
 // pending and no file open.
-ImageSummary DescribeImage(const Str79& path);
+ImageSummary DescribeImage(const Str255& path);
 
 }  // namespace tenvo
 

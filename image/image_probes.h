@@ -9,12 +9,12 @@
 
 namespace tenvo {
 
-bool ProbeGif(const Str79& path);
-void CheckGifLite(const Str79& path, std::uint32_t start, std::uint16_t colour_count);
-bool ProbeJpeg(const Str79& path);
-bool ProbeBmp(const Str79& path);
-bool ProbePng(const Str79& path);
-bool ProbePcx(const Str79& path);
+bool ProbeGif(const Str255& path);
+void CheckGifLite(const Str255& path, std::uint32_t start, std::uint16_t colour_count);
+bool ProbeJpeg(const Str255& path);
+bool ProbeBmp(const Str255& path);
+bool ProbePng(const Str255& path);
+bool ProbePcx(const Str255& path);
 
 }  // namespace tenvo
 

@@ -44,7 +44,7 @@ std::int64_t FindBaselineFrame(ByteFile& file, std::int64_t position) {
 
 }  // namespace
 
-bool ProbeJpeg(const Str79& path) {
+bool ProbeJpeg(const Str255& path) {
   ByteFile file;
   file.Open(path);
   std::array<std::uint8_t, kStartSize> start{};

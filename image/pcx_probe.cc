@@ -36,7 +36,7 @@ std::uint16_t ColourCount(std::uint8_t bits_per_pixel, std::uint8_t planes) {
 
 }  // namespace
 
-bool ProbePcx(const Str79& path) {
+bool ProbePcx(const Str255& path) {
   std::array<std::uint8_t, kHeaderSize> header{};
   if (!ReadFileStart(path, header)) return false;
   if (header[0] != kManufacturer || !IsKnownVersion(header[1])) return false;

@@ -48,7 +48,7 @@ std::int64_t FindIhdr(const std::array<std::uint8_t, kSearchSize>& area, std::si
 
 }  // namespace
 
-bool ProbePng(const Str79& path) {
+bool ProbePng(const Str255& path) {
   ByteFile file;
   file.Open(path);
   std::array<std::uint8_t, kPngSignature.size()> signature{};

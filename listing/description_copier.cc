@@ -1,14 +1,29 @@
 #include "listing/description_copier.h"
 
-#include <cstdint>
-
 #include "listing/entry_prefix.h"
+#include "listing/listing_style.h"
 #include "run/file_helpers.h"
 #include "run/text_helpers.h"
 
 namespace tenvo {
+namespace {
 
-void CopyDescription(TextFile& listing, const Str79& description_name) {
+// What stands before the text of a description's second and later lines.
+Str255 ContinuationIndent(ContinuationStyle style) {
+  switch (style) {
+    case ContinuationStyle::kBar:
+      return PadRight(Str255(), kDescriptionIndent - 2) + "| ";
+    case ContinuationStyle::kIndent34:
+      return PadRight(Str255(), kDescriptionIndent + 1);
+    case ContinuationStyle::kClassic:
+      break;
+  }
+  return PadRight(Str255(), kDescriptionIndent);
+}
+
+}  // namespace
+
+void CopyDescription(TextFile& listing, const Str255& description_name) {
   TextFile description;
   description.Assign(description_name);
   description.Reset();
@@ -18,19 +33,21 @@ void CopyDescription(TextFile& listing, const Str79& description_name) {
   console.Write("Adding description to output file ... ");
 
   // The first line continues the entry's line after the prefix; every later one starts in
-  // the description column under it.
+  // the description column under it, or one further, and may carry a marker that tells
+  // importers a continuation from a file line.
   bool first_line = true;
-  std::uint8_t indent = 0;
+  Str255 indent;
+  Str255 continuation = ContinuationIndent(CurrentListingStyle().continuation);
   while (!description.Eof()) {
     Str255 line;
     description.ReadLine(line);
     if (TrimBoth(line).Empty()) continue;  // blank lines never reach the listing
     // Blanks at the left of the line stay, after the indent; the joined text is cut at 255.
-    Str255 output = PadRight(Str255(), indent) + line;
+    Str255 output = indent + line;
     listing.WriteLn(TrimRight(output));
     if (first_line) {
       first_line = false;
-      indent = kDescriptionIndent;
+      indent = continuation;
     }
   }
   if (first_line) listing.WriteLn("Description not found");

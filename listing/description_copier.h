@@ -10,7 +10,7 @@ namespace tenvo {
 // The listing is positioned right after the entry prefix. Non-blank lines are copied, the
 // first on the open line and the others indented by 33 blanks; "Description not found" when
 // there is none. Console: "Adding description to output file ... done!".
-void CopyDescription(TextFile& listing, const Str79& description_name);
+void CopyDescription(TextFile& listing, const Str255& description_name);
 
 }  // namespace tenvo
 

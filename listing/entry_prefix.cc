@@ -1,5 +1,6 @@
 #include "listing/entry_prefix.h"
 
+#include "listing/listing_style.h"
 #include "run/text_helpers.h"
 
 namespace tenvo {
@@ -11,7 +12,9 @@ void WriteListingHeader(TextFile& listing) {
 
 void WriteEntryPrefix(TextFile& listing, const FileEntry& entry) {
   DateTimeParts parts = UnpackDateTime(static_cast<std::uint32_t>(entry.date) << 16 | entry.time);
-  listing.Write(PadRight(entry.name, 12));
+  // A host layer that gives no spelling of its own leaves the DOS name, never an empty column.
+  bool host = CurrentListingStyle().names == NameStyle::kHost && !entry.host_name.Empty();
+  listing.Write(PadRight(host ? entry.host_name : entry.name, 12));
   listing.WriteNumber(entry.size, 9);
   listing.Write("  ");
   listing.Write(TwoDigits(parts.month) + "-" + TwoDigits(parts.day) + "-" +

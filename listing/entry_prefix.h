@@ -18,7 +18,8 @@ constexpr const char* kListingHeader2 =
 
 // Writes the two header lines of a newly created listing.
 void WriteListingHeader(TextFile& listing);
-// Writes name, size and MM-DD-YY date of the entry and leaves the line open.
+// Writes name, size and MM-DD-YY date of the entry and leaves the line open. The name is the
+// upper-case DOS one, or the host's spelling when the listing style says so.
 void WriteEntryPrefix(TextFile& listing, const FileEntry& entry);
 
 }  // namespace tenvo

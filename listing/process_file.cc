@@ -24,7 +24,7 @@ void WriteImageLine(TextFile& listing, const ImageSummary& image) {
 
 }  // namespace
 
-void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& entry) {
+void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& entry) {
   TextFile& console = TextFile::Console();
   static const bool declared = [] {
     DeclareScratchName(kFileIdDiz);
@@ -35,7 +35,8 @@ void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& ent
   // Only what this file's extraction produces may count as its description.
   DeleteIfExists(kFileIdDiz);
   DeleteIfExists(kDescSdi);
-  console.WriteLn("Processing: " + full_name);
+  console.Write("Processing: ");
+  console.WriteLn(full_name);
   WriteEntryPrefix(listing, entry);
 
   // Identification and the image probes all read the same few first bytes of the file.
@@ -56,11 +57,27 @@ void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& ent
       WriteImageLine(listing, image);
       console.WriteLn("done!");
     } else {
-      console.WriteLn("No description available for: " + full_name + ".");
+      console.Write("No description available for: ");
+      console.Write(full_name);
+      console.WriteLn(".");
       listing.WriteLn("No description available.");
     }
   }
   HoldExaminedFiles(false);
+  WriteSeparatorLine();
+}
+
+void ListWithoutPath(const Str255& directory, TextFile& listing, const FileEntry& entry) {
+  TextFile& console = TextFile::Console();
+  console.Write("Processing: ");
+  console.Write(directory);
+  console.WriteLn(entry.name);
+  WriteEntryPrefix(listing, entry);
+  console.Write("No description available for: ");
+  console.Write(directory);
+  console.Write(entry.name);
+  console.WriteLn(".");
+  listing.WriteLn("No description available.");
   WriteSeparatorLine();
 }
 

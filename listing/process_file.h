@@ -13,7 +13,10 @@ constexpr const char* kDescSdi = "DESC.SDI";
 
 // Describes the file by an extracted description, an image line or "No description
 // available.", in that order of preference.
-void ProcessFile(const Str79& full_name, TextFile& listing, const FileEntry& entry);
+void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& entry);
+// A found file whose full path (directory and name) is longer than a path holds: it is listed
+// without a description, and nothing is opened, since a cut path would name another file.
+void ListWithoutPath(const Str255& directory, TextFile& listing, const FileEntry& entry);
 
 }  // namespace tenvo
 

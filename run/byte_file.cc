@@ -9,7 +9,7 @@ ByteFile::~ByteFile() {
   if (handle_ >= 0) DosClose(handle_);
 }
 
-void ByteFile::Open(const Str79& name) {
+void ByteFile::Open(const Str255& name) {
   if (handle_ >= 0) Close();
   position_ = 0;
   int handle = -1;
@@ -21,7 +21,7 @@ void ByteFile::Open(const Str79& name) {
   handle_ = handle;
 }
 
-bool ByteFile::OpenReadingResult(const Str79& name) {
+bool ByteFile::OpenReadingResult(const Str255& name) {
   Open(name);
   if (IoResult() == 0) return true;
   if (IsOpen()) {

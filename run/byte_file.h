@@ -21,11 +21,11 @@ class ByteFile {
   ByteFile& operator=(const ByteFile&) = delete;
   ~ByteFile();  // closes a file that is still open, leaving no error behind
 
-  void Open(const Str79& name);
+  void Open(const Str255& name);
   // Opens the file and reads the latched result at once, which also takes a failure that was
   // pending from before. False when there was one: the file is then closed again and nothing
   // stays pending.
-  bool OpenReadingResult(const Str79& name);
+  bool OpenReadingResult(const Str255& name);
   // Reads up to count bytes at the current position; returns how many were delivered (0
   // after a failure). A short read is no failure.
   std::size_t Read(void* buffer, std::size_t count);

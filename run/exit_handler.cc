@@ -6,7 +6,8 @@
 
 namespace tenvo {
 
-void ExitHandler(int exit_code, std::optional<FaultLocation> fault) {
+void ExitHandler(int exit_code, std::optional<FaultLocation> fault, bool path_too_long,
+                 std::string_view reason) {
   // A failure still latched from the run must not swallow the report.
   IoResult();
   TextFile& console = TextFile::Console();
@@ -25,7 +26,7 @@ void ExitHandler(int exit_code, std::optional<FaultLocation> fault) {
     return;
   }
   if (exit_code >= 1 && exit_code <= 254) {
-    Str79 message;
+    ShortString<79> message;  // every message fits
     switch (exit_code) {
       case 2:
         message = "No files found.  First parameter must be a valid file specification.";
@@ -37,8 +38,10 @@ void ExitHandler(int exit_code, std::optional<FaultLocation> fault) {
         message = "Unknown error.";
         break;
     }
+    if (path_too_long) message = "Path too long.  A full path may hold at most 255 characters.";
     console.WriteLn("Error encountered, number " + DecimalText(exit_code) + ":");
     console.WriteLn(message);
+    if (!reason.empty()) console.WriteLn(reason);
   }
 }
 

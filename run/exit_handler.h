@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace tenvo {
 
@@ -13,8 +14,11 @@ struct FaultLocation {
   std::uint16_t offset = 0;
 };
 
-// Writes the report for the exit code to the console.
-void ExitHandler(int exit_code, std::optional<FaultLocation> fault);
+// Writes the report for the exit code to the console. A path too long to carry has a message
+// of its own, under the code of the file it named. A reason, when given, is one more line
+// after the code's message that says what exactly stopped the run.
+void ExitHandler(int exit_code, std::optional<FaultLocation> fault, bool path_too_long = false,
+                 std::string_view reason = {});
 
 }  // namespace tenvo
 

@@ -24,19 +24,26 @@ void DropDotComponent(std::string& path) {
   }
 }
 
+char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = UpperChar(c);
+  return text;
+}
+
 }  // namespace
 
-Str255 ExpandPath(const Str255& path) {
-  std::string text = path.ToStd();
+std::string AbsolutePath(std::string_view path) {
   char drive;
-  std::string rest;
-  if (text.size() >= 2 && text[1] == ':') {
-    drive = text[0];
-    if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 32);
-    rest = text.substr(2);
+  std::string_view rest;
+  if (path.size() >= 2 && path[1] == ':') {
+    drive = UpperChar(path[0]);
+    rest = path.substr(2);
   } else {
     drive = static_cast<char>('A' + CurrentDrive());
-    rest = text;
+    rest = path;
   }
   std::string full(1, drive);
   full += ':';
@@ -53,16 +60,16 @@ Str255 ExpandPath(const Str255& path) {
   std::string out;
   out.reserve(full.size());
   for (char c : full) {
-    if (c == '\\') {
-      DropDotComponent(out);
-      out += c;
-    } else {
-      out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    }
+    if (c == '\\') DropDotComponent(out);
+    out += c;
   }
   DropDotComponent(out);
   if (!out.empty() && out.back() == ':') out += '\\';
-  return Str255(out);
+  return out;
+}
+
+Str255 ExpandPath(const Str255& path) {
+  return Str255(UpperCase(AbsolutePath(path.View())));
 }
 
 PathParts SplitPath(const Str255& path) {
@@ -82,15 +89,31 @@ PathParts SplitPath(const Str255& path) {
 }
 
 FileSpec ResolveFileSpec(const Str255& specification) {
-  Str79 spec = specification;
-  if (IsDirectory(spec)) {
-    if (spec.Empty() || (spec.Last() != ':' && spec.Last() != '\\')) spec += "\\";
+  std::string spec(specification.View());
+  if (IsDirectory(specification)) {
+    if (spec.empty() || (spec.back() != ':' && spec.back() != '\\')) spec += '\\';
     spec += "*.*";
   }
-  PathParts parts = SplitPath(ExpandPath(spec));
+  // Split as SplitPath does, but before any cut: the last component takes 8.3 form, and
+  // what is left must fit whole.
+  std::string absolute = AbsolutePath(spec);
+  std::string_view whole = absolute;
+  std::size_t name_start = whole.find_last_of("\\:") + 1;  // there is always a "C:\"
+  std::string_view directory = whole.substr(0, name_start);
+  std::string_view last = whole.substr(name_start);
+  std::size_t dot = last.find('.');
+  Str8 name = last.substr(0, dot);
+  Str4 extension = dot == std::string_view::npos ? std::string_view() : last.substr(dot);
+  if (directory.size() + name.Length() + extension.Length() > Str255::kCapacity) {
+    return FileSpec();
+  }
   FileSpec result;
-  result.full = parts.directory + parts.name + parts.extension;
-  result.directory = parts.directory;
+  result.spelled = directory;
+  result.spelled += name;
+  result.spelled += extension;
+  result.full = UpperCase(result.spelled.ToStd());
+  result.directory = UpperCase(std::string(directory));
+  result.fits = true;
   return result;
 }
 

@@ -1,11 +1,12 @@
 #include "run/run_driver.h"
 
 #include "archive/extractor_table.h"
-#include "listing/entry_prefix.h"
-#include "listing/process_file.h"
-#include "run/console.h"
 #include "dos/dos_services.h"
 #include "dos/fault_handler.h"
+#include "listing/entry_prefix.h"
+#include "listing/listing_style.h"
+#include "listing/process_file.h"
+#include "run/console.h"
 #include "run/file_helpers.h"
 #include "run/path_helpers.h"
 #include "run/stop.h"
@@ -22,6 +23,15 @@ void OnUserBreak() {
   Stop(kExitUsage);
 }
 
+// An argument as a full specification. One whose path does not fit ends the run with the
+// code: cut short, it would name another file.
+FileSpec ResolveArgument(int n, int code) {
+  FileSpec spec;
+  if (ArgumentLength(n) <= Str255::kCapacity) spec = ResolveFileSpec(ArgumentText(n));
+  if (!spec.fits) StopPathTooLong(code);
+  return spec;
+}
+
 }  // namespace
 
 void RunTenvo() {
@@ -36,28 +46,34 @@ void RunTenvo() {
   if (ArgumentCount() != 2) Stop(kExitUsage);
 
   LoadExtractorTable();
-  FileSpec input = ResolveFileSpec(ArgumentText(1));
+  FileSpec input = ResolveArgument(1, kExitNoFiles);
 
+  // The file operations take each argument as the user spelled it, so that of two names
+  // that differ only in letter case the one typed wins.
   FileEntry entry;
-  FindFirstEntry(input.full, kAttrArchive, entry);
+  FindFirstEntry(input.spelled, kAttrArchive, entry);
   if (DosErrorCode() != 0) Stop(kExitNoFiles);
 
-  Str79 listing_name = ResolveFileSpec(ArgumentText(2)).full;
+  FileSpec listing_spec = ResolveArgument(2, kExitIoCheck);
   static TextFile listing;
-  listing.Assign(listing_name);
-  if (FileExists(listing_name)) {
+  listing.Assign(listing_spec.spelled);
+  if (FileExists(listing_spec.spelled)) {
     listing.Append();
     CheckIo();
   } else {
     listing.Rewrite();
     CheckIo();
-    WriteListingHeader(listing);
+    if (CurrentListingStyle().header) WriteListingHeader(listing);
   }
 
   do {
-    Str79 full_name = input.directory + entry.name;
-    // The listing itself may be among the matches, even when this run created it.
-    if (!(full_name == listing_name)) ProcessFile(full_name, listing, entry);
+    if (input.directory.Length() + entry.name.Length() > Str255::kCapacity) {
+      ListWithoutPath(input.directory, listing, entry);
+    } else {
+      Str255 full_name = input.directory + entry.name;
+      // The listing itself may be among the matches, even when this run created it.
+      if (!(full_name == listing_spec.full)) ProcessFile(full_name, listing, entry);
+    }
     FindNextEntry(entry);
   } while (DosErrorCode() == 0);
 

@@ -123,10 +123,8 @@ class ShortString {
   char data_[Cap];
 };
 
-using Str255 = ShortString<255>;  // general texts
+using Str255 = ShortString<255>;  // general texts, full paths and directories
 using Str80 = ShortString<80>;    // configuration lines
-using Str79 = ShortString<79>;    // full paths and file specifications
-using Str67 = ShortString<67>;    // directories
 using Str12 = ShortString<12>;    // 8.3 names
 using Str8 = ShortString<8>;      // archive kinds, name part of a path
 using Str4 = ShortString<4>;      // extension part of a path, dot included

@@ -35,7 +35,7 @@ TextFile& TextFile::Console() {
   return *console;
 }
 
-void TextFile::Assign(const Str79& name) {
+void TextFile::Assign(const Str255& name) {
   name_ = name;
   assigned_ = true;
 }

@@ -33,7 +33,7 @@ class TextFile {
   TextFile& operator=(const TextFile&) = delete;
   ~TextFile();
 
-  void Assign(const Str79& name);
+  void Assign(const Str255& name);
   // Opens the assigned file for reading (read access only).
   void Reset();
   // Creates the file, emptying one that exists.
@@ -91,7 +91,7 @@ class TextFile {
   void Register();
   void Unregister();
 
-  Str79 name_;
+  Str255 name_;
   bool assigned_ = false;
   bool console_ = false;
   Mode mode_ = Mode::kClosed;

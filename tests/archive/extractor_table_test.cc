@@ -12,6 +12,7 @@
 
 #include "archive/extractor_config.h"
 #include "dos/dos_services.h"
+#include "listing/listing_style.h"
 #include "tests/support/temp_dir.h"
 
 namespace tenvo::testing {
@@ -36,16 +37,16 @@ void ExpectTable(const std::map<Family, std::string>& changes, const std::string
 
 std::string LoadFrom(const TempDir& dir, const std::string& bytes) {
   std::string path = dir.Write("tenvo.cfg", bytes);
-  LoadExtractorTableFrom(Str79(DosForm(path)));
+  LoadExtractorTableFrom(Str255(DosForm(path)));
   return path;
 }
 
 TEST(ExtractorTableTest, DefaultsWithoutConfigFile) {
   TempDir dir;
-  LoadExtractorTableFrom(Str79(DosForm(dir / "tenvo.cfg")));
+  LoadExtractorTableFrom(Str255(DosForm(dir / "tenvo.cfg")));
   ExpectTable({}, "no file");
   dir.MakeDir("folder.cfg");
-  LoadExtractorTableFrom(Str79(DosForm(dir / "folder.cfg")));
+  LoadExtractorTableFrom(Str255(DosForm(dir / "folder.cfg")));
   ExpectTable({}, "a directory in its place");
 }
 
@@ -128,7 +129,7 @@ TEST(ExtractorTableTest, ConfigLines) {
 // name part is cut to eight characters and the extension dropped.
 TEST(ExtractorTableTest, ConfigFileLiesBesideTheProgram) {
   std::string dos = DosForm(OwnExecutable());
-  if (dos.size() > 79) GTEST_SKIP() << "the test program lies deeper than a DOS path reaches";
+  if (dos.size() > 255) GTEST_SKIP() << "the test program lies deeper than a DOS path reaches";
   std::string directory = dos.substr(0, dos.rfind('\\') + 1);
   std::string name = dos.substr(directory.size());
   name = name.substr(0, std::min(name.find('.'), std::size_t{8}));
@@ -152,7 +153,7 @@ TEST(ExtractorTableTest, ShippedConfigFile) {
     }
   }
   std::string exe = OwnExecutable();
-  if (DosForm(exe).size() > 79) GTEST_SKIP() << "the test program lies deeper than a DOS path";
+  if (DosForm(exe).size() > 255) GTEST_SKIP() << "the test program lies deeper than a DOS path";
   std::string base = exe.substr(exe.rfind('/') + 1);
   base = base.substr(0, std::min(base.find('.'), std::size_t{8}));
   std::string beside = exe.substr(0, exe.rfind('/') + 1) + base + ".cfg";
@@ -172,6 +173,11 @@ TEST(ExtractorTableTest, ShippedConfigFile) {
                {Family::kZoo, "sh -c 'unar -q -f -D -o ." + wrap_tail},
                {Family::kPak, "sh -c 'unar -q -f -D -o ." + wrap_tail}},
               "shipped tenvo.cfg");
+  // Its style lines are examples only: the shipped file gives the classic listing.
+  const ListingStyle& style = CurrentListingStyle();
+  EXPECT_EQ(style.continuation, ContinuationStyle::kClassic);
+  EXPECT_TRUE(style.header);
+  EXPECT_EQ(style.names, NameStyle::kUpper);
 }
 
 }  // namespace

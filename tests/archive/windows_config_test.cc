@@ -22,7 +22,7 @@ TEST(WindowsConfigTest, NamesWindowsExtractorsAndKeepsTheOtherDefaults) {
     }
   }
   TempDir dir;
-  LoadExtractorTableFrom(Str79(DosForm(dir.Write("tenvo.cfg", bytes))));
+  LoadExtractorTableFrom(Str255(DosForm(dir.Write("tenvo.cfg", bytes))));
   const std::string seven_zip = "7z.exe e -y -bso0 -bsp0";
   struct Expected {
     ArchiveFamily family;

@@ -23,7 +23,7 @@ using testing::TempDir;
 std::set<std::string> Search(const std::string& pattern) {
   std::set<std::string> names;
   FileEntry entry;
-  FindFirstEntry(Str79(pattern), kAttrArchive, entry);
+  FindFirstEntry(Str255(pattern), kAttrArchive, entry);
   while (DosErrorCode() == 0) {
     names.insert(entry.name.ToStd());
     FindNextEntry(entry);
@@ -74,18 +74,22 @@ TEST_F(DosServicesTest, SearchFillsTheEntry) {
   testing::SetLocalMtime(dir_ / "readme.txt", 1975, 6, 1);
   chmod((dir_ / "Mixed.Zip").c_str(), 0444);
   FileEntry entry;
-  FindFirstEntry(Str79(base_ + "README.TXT"), kAttrArchive, entry);
+  FindFirstEntry(Str255(base_ + "README.TXT"), kAttrArchive, entry);
   ASSERT_EQ(DosErrorCode(), 0);
   EXPECT_EQ(entry.size, 1);
   EXPECT_EQ(entry.date, (0 << 9) | (1 << 5) | 1);  // before 1980 reads as 1 January 1980
   EXPECT_EQ(entry.time, 0);
-  FindFirstEntry(Str79(base_ + "MIXED.ZIP"), kAttrArchive, entry);
+  EXPECT_EQ(entry.name.ToStd(), "README.TXT");
+  EXPECT_EQ(entry.host_name.ToStd(), "readme.txt");  // the host's spelling beside the DOS name
+  FindFirstEntry(Str255(base_ + "MIXED.ZIP"), kAttrArchive, entry);
   ASSERT_EQ(DosErrorCode(), 0);
   EXPECT_NE(entry.attributes & kAttrReadOnly, 0);
+  EXPECT_EQ(entry.name.ToStd(), "MIXED.ZIP");
+  EXPECT_EQ(entry.host_name.ToStd(), "Mixed.Zip");
 
-  FindFirstEntry(Str79(base_ + "NOSUCH\\*.*"), kAttrArchive, entry);
+  FindFirstEntry(Str255(base_ + "NOSUCH\\*.*"), kAttrArchive, entry);
   EXPECT_NE(DosErrorCode(), 0);
-  FindFirstEntry(Str79("D:\\*.*"), kAttrArchive, entry);
+  FindFirstEntry(Str255("D:\\*.*"), kAttrArchive, entry);
   EXPECT_NE(DosErrorCode(), 0);
 }
 
@@ -102,12 +106,12 @@ TEST_F(DosServicesTest, NamesAreFoundWithoutRegardToCase) {
 
   // A name that exists in no case is created in lower case.
   int handle = -1;
-  ASSERT_EQ(DosCreate(Str79(base_ + "FILES.BBS"), handle), 0);
+  ASSERT_EQ(DosCreate(Str255(base_ + "FILES.BBS"), handle), 0);
   DosClose(handle);
   EXPECT_EQ(access((dir_ / "files.bbs").c_str(), F_OK), 0);
   // An exact-case match wins over another spelling.
   dir_.Write("FILES.BBS", "upper");
-  ASSERT_EQ(DosOpen(Str79(base_ + "FILES.BBS"), OpenAccess::kRead, handle), 0);
+  ASSERT_EQ(DosOpen(Str255(base_ + "FILES.BBS"), OpenAccess::kRead, handle), 0);
   char buf[8];
   std::size_t got = 0;
   DosRead(handle, buf, sizeof buf, got);
@@ -118,16 +122,16 @@ TEST_F(DosServicesTest, NamesAreFoundWithoutRegardToCase) {
 TEST_F(DosServicesTest, ExaminingOpensForReadingOnly) {
   chmod((dir_ / "readme.txt").c_str(), 0444);
   int handle = -1;
-  EXPECT_EQ(DosOpen(Str79(base_ + "README.TXT"), OpenAccess::kRead, handle), 0);
+  EXPECT_EQ(DosOpen(Str255(base_ + "README.TXT"), OpenAccess::kRead, handle), 0);
   DosClose(handle);
   // Writing a read-only file is refused for every user, root included.
-  EXPECT_EQ(DosOpen(Str79(base_ + "README.TXT"), OpenAccess::kReadWrite, handle), 5);
-  EXPECT_EQ(DosCreate(Str79(base_ + "README.TXT"), handle), 5);
-  EXPECT_EQ(DosOpen(Str79(base_ + "SUB.ZIP"), OpenAccess::kRead, handle), 5);
-  EXPECT_EQ(DosOpen(Str79(base_ + "PIPE.ZIP"), OpenAccess::kRead, handle), 5);  // no hang
-  EXPECT_EQ(DosOpen(Str79(base_ + "GONE.TXT"), OpenAccess::kRead, handle), 2);
-  EXPECT_EQ(DosOpen(Str79(base_ + "GONE\\X.TXT"), OpenAccess::kRead, handle), 3);
-  EXPECT_EQ(DosOpen(Str79("E:\\X.TXT"), OpenAccess::kRead, handle), 3);
+  EXPECT_EQ(DosOpen(Str255(base_ + "README.TXT"), OpenAccess::kReadWrite, handle), 5);
+  EXPECT_EQ(DosCreate(Str255(base_ + "README.TXT"), handle), 5);
+  EXPECT_EQ(DosOpen(Str255(base_ + "SUB.ZIP"), OpenAccess::kRead, handle), 5);
+  EXPECT_EQ(DosOpen(Str255(base_ + "PIPE.ZIP"), OpenAccess::kRead, handle), 5);  // no hang
+  EXPECT_EQ(DosOpen(Str255(base_ + "GONE.TXT"), OpenAccess::kRead, handle), 2);
+  EXPECT_EQ(DosOpen(Str255(base_ + "GONE\\X.TXT"), OpenAccess::kRead, handle), 3);
+  EXPECT_EQ(DosOpen(Str255("E:\\X.TXT"), OpenAccess::kRead, handle), 3);
 }
 
 TEST_F(DosServicesTest, DeleteIfExistsRemovesReadOnlyFiles) {

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   tenvo::InstallFaultHandlers();
   if (argc < 3) return 1;
   static tenvo::TextFile listing;
-  listing.Assign(tenvo::Str79(tenvo::ArgumentText(2)));
+  listing.Assign(tenvo::Str255(tenvo::ArgumentText(2)));
   listing.Rewrite();
   listing.WriteLn("written before the fault");
   const char* kind = argv[1];

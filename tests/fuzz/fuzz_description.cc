@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string listing_path = fuzz::ScratchDir() + "/listing.bbs";
   {
     TextFile listing;
-    listing.Assign(Str79(fuzz::DosPathOf(listing_path)));
+    listing.Assign(Str255(fuzz::DosPathOf(listing_path)));
     listing.Rewrite();
     CopyDescription(listing, "FILE_ID.DIZ");
     listing.Close();

@@ -9,7 +9,7 @@
 using namespace tenvo;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Str79 path(fuzz::DosPathOf(fuzz::WriteInput("archive", data, size)));
+  Str255 path(fuzz::DosPathOf(fuzz::WriteInput("archive", data, size)));
   ArchiveKind kind = IdentifyArchive(path);
   if (IoErrorPending()) std::abort();
   static constexpr std::string_view kTokens[] = {"",    "ARC", "ARJ", "HA",  "HPACK",

@@ -26,8 +26,8 @@ void CheckSummary(const ImageSummary& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Str79 path(fuzz::DosPathOf(fuzz::WriteInput("image", data, size)));
-  bool (*probes[])(const Str79&) = {ProbeGif, ProbeJpeg, ProbeBmp, ProbePng, ProbePcx};
+  Str255 path(fuzz::DosPathOf(fuzz::WriteInput("image", data, size)));
+  bool (*probes[])(const Str255&) = {ProbeGif, ProbeJpeg, ProbeBmp, ProbePng, ProbePcx};
   int yes = 0;
   for (auto probe : probes) {
     ClearImageSummary();

@@ -17,13 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (full[i] >= 'a' && full[i] <= 'z') std::abort();
   }
   PathParts parts = SplitPath(text);
-  if (parts.directory.Length() > 67 || parts.name.Length() > 8 || parts.extension.Length() > 4) {
+  if (parts.name.Length() > 8 || parts.extension.Length() > 4) {
     std::abort();
   }
   if (!parts.extension.Empty() && parts.extension[0] != '.') std::abort();
   FileSpec spec = ResolveFileSpec(text);
-  if (spec.full.Length() > 79 || spec.directory.Length() > 67) std::abort();
   if (!spec.full.View().starts_with(spec.directory.View())) std::abort();
+  // The typed spelling is the same path: only letter case differs.
+  if (spec.fits && !(ExpandPath(spec.spelled) == spec.full)) std::abort();
   if (IoErrorPending()) std::abort();
   return 0;
 }

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Image, GifProbeTest, ::testing::ValuesIn(GifCases()), C
 // sized: 3 x 21,846 wraps to 2.
 TEST(GifLiteCheck, TableSizeWrapsIn16Bits) {
   TempDir dir;
-  Str79 path = DosPath(dir.Write("lite.gif", At(Zeros(0), 15, kLiteBlock)));
+  Str255 path = DosPath(dir.Write("lite.gif", At(Zeros(0), 15, kLiteBlock)));
   ClearImageSummary();
   CheckGifLite(path, 13, 21846);
   EXPECT_EQ(CurrentImageSummary().lite_marker.ToStd(), "(LITE)");

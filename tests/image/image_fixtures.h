@@ -81,8 +81,8 @@ inline std::string SamplePcx() {
 }
 
 // The DOS path the program would use for a host file.
-inline Str79 DosPath(const std::string& host_path) {
-  return Str79(DosForm(host_path));
+inline Str255 DosPath(const std::string& host_path) {
+  return Str255(DosForm(host_path));
 }
 
 // What a probe that answers yes writes. The lite marker is only the GIF probe's to write.
@@ -123,7 +123,7 @@ inline void ExpectSummary(const ImageSummary& actual, const ImageSummary& expect
 
 // Writes the case's file, runs the probe on it and checks answer, summary and that nothing is
 // left pending.
-inline void RunProbeCase(bool (*probe)(const Str79&), const ProbeCase& c) {
+inline void RunProbeCase(bool (*probe)(const Str255&), const ProbeCase& c) {
   TempDir dir;
   std::string file = dir.Write("image.bin", c.bytes);
   CurrentImageSummary() = SentinelSummary();

@@ -213,7 +213,7 @@ TEST(ImageRealFiles, ProbesAgreeWithTheTruthWhereTheRulesApply) {
                  << " (the shared folder beside the repository); nothing to check";
   }
   const std::map<std::string, Truth> truth = ReadTruth(images / "truth.tsv");
-  // Each file is reached through a short link: many of the suites' own paths pass the 79
+  // Each file is reached through a short link: many of the suites' own paths pass the 255
   // characters a DOS path may have.
   TempDir links;
   std::map<std::string, std::vector<std::string>> refused;  // reason -> files

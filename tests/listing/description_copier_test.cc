@@ -32,12 +32,12 @@ Copied Copy(const TempDir& dir, const std::string& name) {
   DeclareScratchName(kDescSdi);
   const std::string prefix = "PREFIX.ZIP        123  03-14-95  ";
   TextFile listing;
-  listing.Assign(Str79(DosForm(dir / "files.bbs")));
+  listing.Assign(Str255(DosForm(dir / "files.bbs")));
   listing.Rewrite();
   listing.Write(prefix);
   Copied copied;
   // Byte for byte: GoogleTest's own capture reads its file in text mode on Windows.
-  copied.console = CaptureStdout([&] { CopyDescription(listing, Str79(name)); });
+  copied.console = CaptureStdout([&] { CopyDescription(listing, Str255(name)); });
   listing.Close();
   EXPECT_EQ(IoResult(), 0);
   std::string bytes = ReadFileBytes(dir / "files.bbs");
@@ -115,7 +115,7 @@ TEST(DescriptionCopierDeathTest, MissingDescriptionEndsTheRunWithCode7) {
   TempDir dir;
   ScopedCwd cwd(dir.path());
   TextFile listing;
-  listing.Assign(Str79(DosForm(dir / "files.bbs")));
+  listing.Assign(Str255(DosForm(dir / "files.bbs")));
   listing.Rewrite();
   EXPECT_EXIT(CopyDescription(listing, "FILE_ID.DIZ"), ::testing::ExitedWithCode(7), "");
 }

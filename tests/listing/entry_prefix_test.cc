@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "listing/listing_style.h"
 #include "run/io_error.h"
 #include "tests/support/temp_dir.h"
 
@@ -16,13 +17,15 @@ std::uint16_t PackedDate(int year, int month, int day) {
   return static_cast<std::uint16_t>(((year - 1980) << 9) | (month << 5) | day);
 }
 
-std::string PrefixOf(const char* name, std::int64_t size, std::uint16_t date) {
+std::string PrefixOf(const char* name, std::int64_t size, std::uint16_t date,
+                     const char* host_name = "") {
   TempDir dir;
   TextFile listing;
-  listing.Assign(Str79(DosForm(dir / "files.bbs")));
+  listing.Assign(Str255(DosForm(dir / "files.bbs")));
   listing.Rewrite();
   FileEntry entry;
   entry.name = name;
+  entry.host_name = host_name;
   entry.size = size;
   entry.date = date;
   entry.time = 0xBF7D;  // 23:59:58: the time is never shown
@@ -40,9 +43,18 @@ TEST(EntryPrefixTest, Columns) {
     const char* prefix;
   } cases[] = {
       // Name padded to 12, size right-aligned in 9, two blanks, MM-DD-YY, two blanks.
-      {"FOO.ZIP", 12345, PackedDate(1995, 3, 14), "FOO.ZIP     " "    12345" "  03-14-95  "},
-      {"PIC.GIF", 123456, PackedDate(2001, 11, 2), "PIC.GIF     " "   123456" "  11-02-01  "},
-      {"EMPTY", 0, PackedDate(2000, 1, 1), "EMPTY       " "        0" "  01-01-00  "},
+      {"FOO.ZIP", 12345, PackedDate(1995, 3, 14),
+       "FOO.ZIP     "
+       "    12345"
+       "  03-14-95  "},
+      {"PIC.GIF", 123456, PackedDate(2001, 11, 2),
+       "PIC.GIF     "
+       "   123456"
+       "  11-02-01  "},
+      {"EMPTY", 0, PackedDate(2000, 1, 1),
+       "EMPTY       "
+       "        0"
+       "  01-01-00  "},
       {"TWELVE12.ZIP", 123456789, PackedDate(1980, 1, 1), "TWELVE12.ZIP123456789  01-01-80  "},
       {"BIG.ISO", 1234567890, PackedDate(2107, 12, 31), "BIG.ISO     1234567890  12-31-07  "},
       {"HUGE.IMG", 4294967296, PackedDate(2026, 12, 22), "HUGE.IMG    4294967296  12-22-26  "},
@@ -51,6 +63,19 @@ TEST(EntryPrefixTest, Columns) {
   for (const Case& c : cases) EXPECT_EQ(PrefixOf(c.name, c.size, c.date), c.prefix) << c.name;
   EXPECT_EQ(std::string(PrefixOf("FOO.ZIP", 1, PackedDate(1995, 3, 14))).size(),
             static_cast<std::size_t>(kDescriptionIndent));
+}
+
+// The host's spelling takes the DOS name's place, in the same 12 columns; a host layer that
+// gives none leaves the DOS name.
+TEST(EntryPrefixTest, HostNames) {
+  std::uint16_t date = PackedDate(1995, 3, 14);
+  EXPECT_EQ(PrefixOf("TOOL.ZIP", 5, date, "Tool.Zip"), "TOOL.ZIP            5  03-14-95  ");
+  ApplyListingStyleLine("TENVO.CFG", "listnames", "host");
+  EXPECT_EQ(PrefixOf("TOOL.ZIP", 5, date, "Tool.Zip"), "Tool.Zip            5  03-14-95  ");
+  EXPECT_EQ(PrefixOf("LONG_NAME.V2.ZIP", 5, date, "long_name.v2.zip"),
+            "long_name.v2.zip        5  03-14-95  ");
+  EXPECT_EQ(PrefixOf("TOOL.ZIP", 5, date, ""), "TOOL.ZIP            5  03-14-95  ");
+  ResetListingStyle();
 }
 
 TEST(EntryPrefixTest, HeaderColumnsMatchTheEntries) {

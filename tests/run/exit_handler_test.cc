@@ -37,6 +37,13 @@ TEST(ExitHandlerTest, FatalFaultReportsLocationInDecimal) {
                      "data:\r\nAddress = 0:1234\r\nCode    = 216\r\n");
 }
 
+TEST(ExitHandlerTest, ReasonFollowsTheMessage) {
+  EXPECT_EQ(CaptureStdout([] { ExitHandler(7, std::nullopt, false, "what stopped it"); }),
+            ErrorReport(7) + "what stopped it\r\n");
+  EXPECT_EQ(CaptureStdout([] { ExitHandler(255, std::nullopt, false, "not for a usage stop"); }),
+            UsageBlock());
+}
+
 TEST(ExitHandlerTest, PendingFailureDoesNotSilenceTheReport) {
   SetIoError(101);
   EXPECT_EQ(CaptureStdout([] { ExitHandler(7, std::nullopt); }), ErrorReport(7));

@@ -60,9 +60,9 @@ TEST(PathHelpersTest, SplitPath) {
     EXPECT_EQ(parts.name, c.name) << c.path;
     EXPECT_EQ(parts.extension, c.extension) << c.path;
   }
-  // The directory part holds at most 67 characters.
-  std::string deep = "C:\\" + std::string(70, 'D') + "\\F.TXT";
-  EXPECT_EQ(SplitPath(Str255(deep)).directory.Length(), 67u);
+  // A deep directory is kept whole.
+  std::string deep = "C:\\" + std::string(240, 'D') + "\\";
+  EXPECT_EQ(SplitPath(Str255(deep + "LONGERNAME.TEXT")).directory, deep);
 }
 
 TEST(PathHelpersTest, ResolveFileSpec) {
@@ -74,6 +74,8 @@ TEST(PathHelpersTest, ResolveFileSpec) {
   FileSpec spec = ResolveFileSpec("c:\\files\\longername.text");
   EXPECT_EQ(spec.full, "C:\\FILES\\LONGERNA.TEX");
   EXPECT_EQ(spec.directory, "C:\\FILES\\");
+  EXPECT_EQ(spec.spelled, "C:\\files\\longerna.tex");  // the same path, as typed
+  EXPECT_TRUE(spec.fits);
 
   spec = ResolveFileSpec("files.bbs");
   EXPECT_EQ(spec.full, base + "\\FILES.BBS");
@@ -85,6 +87,7 @@ TEST(PathHelpersTest, ResolveFileSpec) {
   EXPECT_EQ(spec.directory, base + "\\DOWNLOAD\\");
   spec = ResolveFileSpec("download\\");
   EXPECT_EQ(spec.full, base + "\\DOWNLOAD\\*.*");
+  EXPECT_EQ(spec.spelled, base + "\\download\\*.*");
 
   spec = ResolveFileSpec("..\\nothing\\*.zip");
   EXPECT_EQ(spec.full.View().substr(0, 3), "C:\\");

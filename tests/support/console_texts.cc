@@ -34,4 +34,9 @@ std::string ErrorReport(int code) {
          "\r\n";
 }
 
+std::string PathTooLongReport(int code) {
+  return UsageBlock() + "Error encountered, number " + std::to_string(code) +
+         ":\r\nPath too long.  A full path may hold at most 255 characters.\r\n";
+}
+
 }  // namespace tenvo::testing

@@ -38,6 +38,7 @@ std::string Banner();
 std::string Separator();  // 79 bytes of 0xC4 and CR LF
 std::string UsageBlock();
 std::string ErrorReport(int code);  // usage block, number line and message
+std::string PathTooLongReport(int code);  // the same for a path longer than 255 characters
 
 }  // namespace tenvo::testing
 
