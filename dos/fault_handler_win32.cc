@@ -17,6 +17,8 @@ void LocationOf(std::uintptr_t pc, std::uint16_t& segment, std::uint16_t& offset
   FaultLocation(pc, reinterpret_cast<std::uintptr_t>(&__ImageBase), segment, offset);
 }
 
+// The fault's exit code, or 0 for an exception that is no fault of the program (a C++
+// exception on its way, a debugger's break).
 int CodeOf(DWORD exception) {
   switch (exception) {
     case EXCEPTION_INT_DIVIDE_BY_ZERO:
@@ -32,19 +34,28 @@ int CodeOf(DWORD exception) {
     case EXCEPTION_FLT_DENORMAL_OPERAND:
     case EXCEPTION_FLT_STACK_CHECK:
       return kFaultArithmetic;
-    default:
+    case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_IN_PAGE_ERROR:
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
       return kFaultMemory;
+    default:
+      return 0;
   }
 }
 
-LONG WINAPI OnFault(EXCEPTION_POINTERS* info) {
+LONG CALLBACK OnFault(EXCEPTION_POINTERS* info) {
+  const EXCEPTION_RECORD* record = info->ExceptionRecord;
+  int code = CodeOf(record->ExceptionCode);
+  if (code == 0) return EXCEPTION_CONTINUE_SEARCH;
   static volatile LONG reporting = 0;
   // A second fault while the report is written ends the process the platform's way.
   if (InterlockedExchange(&reporting, 1) != 0) return EXCEPTION_CONTINUE_SEARCH;
-  const EXCEPTION_RECORD* record = info->ExceptionRecord;
   std::uint16_t segment = 0, offset = 0;
   LocationOf(reinterpret_cast<std::uintptr_t>(record->ExceptionAddress), segment, offset);
-  StopOnFault(CodeOf(record->ExceptionCode), segment, offset);
+  StopOnFault(code, segment, offset);
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -59,7 +70,9 @@ void OnOutOfMemory() {
 void InstallFaultHandlers() {
   ULONG reserve = 64 * 1024;
   SetThreadStackGuarantee(&reserve);
-  SetUnhandledExceptionFilter(OnFault);
+  // First in line, on the faulting thread and its reserve: nothing in the program handles
+  // these exceptions itself.
+  AddVectoredExceptionHandler(1, OnFault);
   std::set_new_handler(OnOutOfMemory);
 }
 

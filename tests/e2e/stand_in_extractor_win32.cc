@@ -3,7 +3,8 @@
 // archive's path and the member, as for every extractor.
 //   describe ARCHIVE MEMBER   writes MEMBER (FILE_ID.DIZ only) holding the archive path
 //                             exactly as it arrived, and the whole command line beside it
-//   hang ARCHIVE MEMBER       starts a grandchild that beats, then waits for ever
+//   hang ARCHIVE MEMBER       for FILE_ID.DIZ starts a grandchild that beats, then waits for
+//                             ever; for any other member ends at once
 //   beat FILE                 appends a byte to FILE every 50 ms, for ever
 //   fail ARCHIVE MEMBER       ends with exit code 3 and writes nothing
 // clang-format off
@@ -52,7 +53,7 @@ int main() {
   std::wstring archive = argv[argc - 2];
   std::wstring member = argv[argc - 1];
   if (mode == L"fail") return 3;
-  if (mode == L"hang") {
+  if (mode == L"hang" && member == L"FILE_ID.DIZ") {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring command = L"\"" + std::wstring(self) + L"\" beat heartbeat.txt";
@@ -66,6 +67,7 @@ int main() {
     }
     Sleep(INFINITE);
   }
+  if (mode == L"hang") return 3;
   if (mode == L"describe") {
     WriteWhole(L"command-line.txt", Oem(GetCommandLineW()) + "\r\n", true);
     if (member == L"FILE_ID.DIZ") WriteWhole(member, "Got " + Oem(archive) + "\r\n");

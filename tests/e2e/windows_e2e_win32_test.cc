@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,14 @@ std::string BuildPath(const std::string& path) {
   return out;
 }
 
+// The host path with "\" separators, as the extractor gets it: the spelling the user typed.
+std::string Backslashed(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
 std::string StandIn() {
   return BuildPath(TENVO_STAND_IN);
 }
@@ -50,14 +59,14 @@ TEST(WindowsE2eTest, ListingBytesConsoleAndExitCode) {
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   // NTFS (and Wine) return names sorted.
   EXPECT_EQ(area.Listing(),
-            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n" +
-                Prefix("NOTES.TXT", 10) + "No description available.\r\n" +
+            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + Backslashed(zip) +
+                "\r\n" + Prefix("NOTES.TXT", 10) + "No description available.\r\n" +
                 Prefix("PIC.GIF", kGifBytes.size()) + "GIF89a [  32   16    2 ]        \r\n");
   EXPECT_EQ(run.out, Banner() + ProcessingLine(zip) + KindLine("ZIP") + kAdding + Separator() +
                          ProcessingLine(text) + NoDescriptionLine(text) + Separator() +
                          ProcessingLine(gif) + KindLine("GIF89a") + kAdding + Separator() +
                          "Mission accomplished!\r\n");
-  EXPECT_TRUE(area.Leftovers().size() == 1 && area.Leftovers()[0] == "command-line.txt");
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{"command-line.txt"});
 }
 
 TEST(WindowsE2eTest, ExitCodesOfTheStops) {
@@ -84,8 +93,8 @@ TEST(WindowsE2eTest, NamesWithCmdCharactersReachTheExtractorAsTheyAre) {
     ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(area.Listing(),
-              kListingHeader + Prefix(upper, kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n");
+    EXPECT_EQ(area.Listing(), kListingHeader + Prefix(upper, kZipBytes.size()) + "Got " +
+                                  Backslashed(zip) + "\r\n");
     EXPECT_EQ(run.err, "");
   }
 }
@@ -93,15 +102,16 @@ TEST(WindowsE2eTest, NamesWithCmdCharactersReachTheExtractorAsTheyAre) {
 // A program path with blanks goes in quotes in tenvo.cfg, and the line still works.
 TEST(WindowsE2eTest, QuotedProgramPathInTheConfiguration) {
   Area area;
-  std::string folder = area.dir.MakeDir("Stand In Tools");
-  std::string copy = folder + "\\stand in.exe";
+  // Short, for the configuration's 80-character lines.
+  std::string folder = area.dir.MakeDir("S T");
+  std::string copy = folder + "\\s i.exe";
   std::filesystem::copy_file(StandIn(), copy);
   std::string zip = area.Add("GOOD.ZIP", kZipBytes);
   std::string program = area.Program("tenvo.exe", "unZIP=\"" + DosForm(copy) + "\" describe\r\n");
   RunResult run = area.Run(program);
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(area.Listing(),
-            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n");
+  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " +
+                                Backslashed(zip) + "\r\n");
 }
 
 TEST(WindowsE2eTest, ReadOnlyListingIsNeverWritten) {
@@ -140,12 +150,13 @@ TEST(WindowsE2eTest, ChildThatOutlivesTheTimeLimitIsStoppedWithItsChildren) {
   EXPECT_EQ(std::filesystem::file_size(beats), before) << "the extractor's child still runs";
 }
 
-// A fault of the program itself is reported with its DOS code.
+// A fault of the program itself is reported with its DOS code; stack exhaustion comes last,
+// since the one host that cannot report it skips the rest.
 TEST(WindowsE2eTest, FaultsReportWithTheirCodes) {
   struct Case {
     const char* kind;
     int code;
-  } cases[] = {{"memory", 216}, {"divide", 200}, {"stack", 202}, {"oom", 203}};
+  } cases[] = {{"memory", 216}, {"divide", 200}, {"oom", 203}, {"stack", 202}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     TempDir dir;
@@ -153,13 +164,18 @@ TEST(WindowsE2eTest, FaultsReportWithTheirCodes) {
     RunResult run =
         RunTenvo({c.kind, listing}, {.cwd = dir.path(), .program = BuildPath(TENVO_FAULT_PROGRAM)});
     if (c.code == 202 && run.exit_code != 202) {
-      GTEST_SKIP() << "Wine does not run a handler for stack exhaustion as Windows does (exit "
+      GTEST_SKIP() << "Wine ends a process whose stack runs out without calling its exception "
+                      "handlers, which Windows calls on the stack reserve (exit "
                    << run.exit_code << ")";
     }
     EXPECT_EQ(run.exit_code, c.code) << run.out;
-    EXPECT_NE(run.out.find("Error encountered, number " + std::to_string(c.code)),
-              std::string::npos)
-        << run.out;
+    std::regex report(
+        "Usage:    Tenvo <files_to_query> <text_file_output>\r\n[^]*"
+        "An unanticipated error occurred, please contact Orlan with the following data:\r\n"
+        "Address = [0-9]+:[0-9]+\r\n"
+        "Code    = " +
+        std::to_string(c.code) + "\r\n");
+    EXPECT_TRUE(std::regex_match(run.out, report)) << run.out;
     EXPECT_EQ(ReadFileBytes(dir / "out.txt"), "written before the fault\r\n");
   }
 }
