@@ -382,6 +382,11 @@ void RunProgram(const Str255& interpreter, const Str255& line, int time_limit_se
   PollBreak();
 }
 
+Str255 UnsupportedPathReason(const Str255& argument) {
+  (void)argument;  // every POSIX path has its DOS form
+  return Str255();
+}
+
 void SetArguments(int argc, char** argv) {
   std::vector<std::string> arguments;
   std::string self = ReadOwnExecutable();

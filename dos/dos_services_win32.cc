@@ -461,6 +461,14 @@ void RunProgram(const Str255& interpreter, const Str255& line, int time_limit_se
   PollBreak();
 }
 
+Str255 UnsupportedPathReason(const Str255& argument) {
+  std::string_view text = argument.View();
+  if (text.size() >= 2 && text[0] == '\\' && text[1] == '\\') {
+    return Str255("UNC paths are not supported; map a drive letter to the share.");
+  }
+  return Str255();
+}
+
 void SetArguments(int argc, char** argv) {
   // Critical-error dialogs ("Abort, Retry, Fail") and fault dialogs never appear.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);

@@ -24,8 +24,10 @@ void OnUserBreak() {
 }
 
 // An argument as a full specification. One whose path does not fit ends the run with the
-// code: cut short, it would name another file.
+// code: cut short, it would name another file. So does one the host has no DOS path for.
 FileSpec ResolveArgument(int n, int code) {
+  Str255 unsupported = UnsupportedPathReason(ArgumentText(n));
+  if (!unsupported.Empty()) StopWithReason(code, unsupported);
   FileSpec spec;
   if (ArgumentLength(n) <= Str255::kCapacity) spec = ResolveFileSpec(ArgumentText(n));
   if (!spec.fits) StopPathTooLong(code);

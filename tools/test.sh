@@ -11,12 +11,14 @@ $SUDO apt-get update -qq
 # Build tools and the test framework; clang and its run-time for the fuzzers; the archivers
 # that make test archives and the real extractors that the end-to-end tests run; Debian's
 # packaging tools and man for the install and package tests; Python 3 for the test that runs
-# the BBS importer models over the listing styles.
+# the BBS importer models over the listing styles; mingw-w64 and Wine for the Windows build and
+# its tests (tools/test-windows.sh).
 $SUDO apt-get install -y -qq --no-install-recommends \
   cmake g++ make libgtest-dev ca-certificates file \
   clang libclang-rt-14-dev \
   zip unzip arj lhasa arc unar \
-  dpkg-dev lintian groff-base man-db python3 >/dev/null
+  dpkg-dev lintian groff-base man-db python3 \
+  g++-mingw-w64-x86-64 wine wine64 >/dev/null
 jobs=$(nproc)
 
 echo "== build and test"

@@ -7,6 +7,12 @@
 //                             ever; for any other member ends at once
 //   beat FILE                 appends a byte to FILE every 50 ms, for ever
 //   fail ARCHIVE MEMBER       ends with exit code 3 and writes nothing
+//   bridge KEY ARCHIVE MEMBER runs a Linux extractor under Wine: sh.exe beside this program
+//                             (a Linux shell, which Wine starts as it starts a Windows
+//                             program) with the script that bridge.txt there names, KEY,
+//                             ARCHIVE and MEMBER; Wine cannot wait for a Linux program, so
+//                             the script ends by making tenvo-bridge.done, which this waits
+//                             for and removes
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
@@ -68,6 +74,38 @@ int main() {
     Sleep(INFINITE);
   }
   if (mode == L"hang") return 3;
+  if (mode == L"bridge" && argc == 5) {
+    wchar_t self[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring dir(self, n);
+    dir.erase(dir.rfind(L'\\') + 1);
+    HANDLE names = CreateFileW((dir + L"bridge.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    char script[MAX_PATH] = {};
+    DWORD got = 0;
+    if (names == INVALID_HANDLE_VALUE) return 2;
+    ReadFile(names, script, MAX_PATH - 1, &got, nullptr);
+    CloseHandle(names);
+    std::string text(script, got);
+    std::wstring sh = dir + L"sh.exe";
+    std::wstring command = L"\"" + sh + L"\" " + std::wstring(text.begin(), text.end()) + L" " +
+                           argv[2] + L" \"" + archive + L"\" " + member;
+    DeleteFileW(L"tenvo-bridge.done");
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(sh.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &si, &pi)) {
+      return 2;
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    for (int waited = 0; waited < 60 * 1000; waited += 20) {
+      if (DeleteFileW(L"tenvo-bridge.done")) return 0;
+      Sleep(20);
+    }
+    return 2;
+  }
   if (mode == L"describe") {
     WriteWhole(L"command-line.txt", Oem(GetCommandLineW()) + "\r\n", true);
     if (member == L"FILE_ID.DIZ") WriteWhole(member, "Got " + Oem(archive) + "\r\n");

@@ -80,6 +80,23 @@ TEST(WindowsE2eTest, ExitCodesOfTheStops) {
   EXPECT_EQ(none.out, Banner() + ErrorReport(2));
 }
 
+// A UNC path is no DOS path: as either argument it ends the run with that argument's code.
+TEST(WindowsE2eTest, UncPathsAreRefusedWithTheirCode) {
+  Area area;
+  area.Add("NOTES.TXT", "plain text");
+  std::string program = ProgramWithStandIn(area, "describe");
+  const std::string why = "UNC paths are not supported; map a drive letter to the share.\r\n";
+  RunResult files =
+      RunTenvo({"\\\\server\\share\\*.*", "files.bbs"}, {.cwd = area.work, .program = program});
+  EXPECT_EQ(files.exit_code, 2);
+  EXPECT_EQ(files.out, Banner() + ErrorReport(2) + why);
+  RunResult listing =
+      RunTenvo({area.files, "//server/share/files.bbs"}, {.cwd = area.work, .program = program});
+  EXPECT_EQ(listing.exit_code, 7);
+  EXPECT_EQ(listing.out, Banner() + ErrorReport(7) + why);
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
 // cmd.exe expands %NAME% even inside quotes and reads ^ & ! as its own: none of them may
 // reach the extractor changed, nor run anything.
 TEST(WindowsE2eTest, NamesWithCmdCharactersReachTheExtractorAsTheyAre) {
