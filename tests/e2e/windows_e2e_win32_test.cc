@@ -80,6 +80,44 @@ TEST(WindowsE2eTest, ExitCodesOfTheStops) {
   EXPECT_EQ(none.out, Banner() + ErrorReport(2));
 }
 
+// Ctrl-Break ends the run with 255 and the usage block; what is on disk is the start of the
+// complete listing.
+TEST(WindowsE2eTest, BreakEndsTheRunWith255) {
+  Area area;
+  for (int i = 0; i < 800; ++i)
+    WriteFileBytes(area.files + "\\F" + std::to_string(i) + ".TXT", "x");
+  std::string program = ProgramWithStandIn(area, "describe");
+  RunResult full = RunTenvo({area.files, "full.bbs"}, {.cwd = area.work, .program = program});
+  ASSERT_EQ(full.exit_code, 0);
+  std::string complete = ReadFileBytes(area.work + "\\full.bbs");
+  RunResult broken = RunTenvo(
+      {area.files, "files.bbs"},
+      {.cwd = area.work, .program = program, .signal_after_ms = 50, .signal_after_output = true});
+  if (broken.exit_code == 0) {
+    GTEST_SKIP() << "no console event reached the program: Wine running without a console "
+                    "delivers no Ctrl-Break to a process group";
+  }
+  EXPECT_EQ(broken.exit_code, 255);
+  EXPECT_TRUE(broken.out.ends_with(UsageBlock()));
+  std::string listing = area.Listing();
+  EXPECT_EQ(complete.compare(0, listing.size(), listing), 0);
+}
+
+// A scratch name that is a directory (an archive can make one) is removed, and every later
+// archive still gets its description.
+TEST(WindowsE2eTest, ScratchNamesOfAnyKindAreRemoved) {
+  Area area;
+  std::string dir = area.work + "\\FILE_ID.DIZ";
+  std::filesystem::create_directories(dir + "\\inner");
+  WriteFileBytes(dir + "\\inner\\x.txt", "x");
+  std::string zip = area.Add("GOOD.ZIP", kZipBytes);
+  RunResult run = area.Run(ProgramWithStandIn(area, "describe"));
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " +
+                                Backslashed(zip) + "\r\n");
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{"command-line.txt"});
+}
+
 // A UNC path is no DOS path: as either argument it ends the run with that argument's code.
 TEST(WindowsE2eTest, UncPathsAreRefusedWithTheirCode) {
   Area area;

@@ -139,6 +139,11 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
   // open; what counts is the program's own output, so stop soon after it has ended.
   ULONGLONG start = GetTickCount64();
   ULONGLONG exited_at = 0;
+  // A break asked for (any signal number stands for Ctrl-Break here) goes to the child's
+  // own process group, this long after its start or after its first output.
+  bool break_due = options.signal_after_ms >= 0;
+  ULONGLONG break_from = start;
+  bool output_seen = false;
   bool out_open = true, err_open = true;
   for (;;) {
     std::size_t before = result.out.size() + result.err.size();
@@ -146,6 +151,15 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
     if (err_open) err_open = ReadAvailable(err_read, result.err);
     bool got = result.out.size() + result.err.size() != before;
     ULONGLONG now = GetTickCount64();
+    if (!output_seen && !result.out.empty()) {
+      output_seen = true;
+      if (options.signal_after_output) break_from = now;
+    }
+    if (break_due && exited_at == 0 && (output_seen || !options.signal_after_output) &&
+        now - break_from >= static_cast<ULONGLONG>(options.signal_after_ms)) {
+      GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, pi.dwProcessId);
+      break_due = false;
+    }
     if (exited_at == 0 && WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) exited_at = now;
     if (exited_at != 0 && ((!out_open && !err_open) || (!got && now - exited_at > 200))) break;
     if (exited_at == 0 && now - start > kRunLimitMs) {
