@@ -56,20 +56,43 @@ Str255 CommandForFile(const Str255& path) {
   return command;
 }
 
-bool RunExtractor(const Str255& path, const Str255& member, const Str255& command) {
-  // The archive's path goes into the line as the quoted host path, so that no character of a
-  // file name can change what the interpreter does. The line goes whole to the interpreter's
-  // -c. A line longer than a text holds is not run at all: cut, it would lose the member's
-  // name, or end inside the quoted path, and an extractor given only the archive extracts
-  // everything. Only a path full of quote characters gets that long.
-  Str255 quoted_path = QuotedHostPath(path);
-  std::size_t length = command.Length() + 1 + quoted_path.Length() + 1 + member.Length();
-  if (length <= Str255::kCapacity) {
-    Str255 line = command + " " + quoted_path + " " + member;
-    RunProgram(CommandInterpreter(), line);
+bool IsPlainWords(std::string_view command) {
+  static constexpr std::string_view kWordCharacters = "-_./=+,:@%";
+  bool any_word = false;
+  for (char c : command) {
+    bool letter_or_digit =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (c == ' ') continue;
+    if (!letter_or_digit && kWordCharacters.find(c) == std::string_view::npos) return false;
+    any_word = true;
   }
+  return any_word;
+}
+
+Extraction RunExtractor(const Str255& path, const Str255& member, const Str255& command) {
+  int seconds = ExtractorTimeLimit();
+  ChildEnd end = ChildEnd::kNotStarted;
+  if (GetEnvValue("COMSPEC").Empty() && IsPlainWords(command.View())) {
+    // Plain words mean nothing to a shell: the extractor is started itself, with the
+    // archive's path and the member's name as arguments of their own, so no character of a
+    // file name can change what runs, and the shell's start is saved.
+    end = RunProgramWords(command, path, member, seconds);
+  } else {
+    // The archive's path goes into the line as the quoted host path, so that no character of
+    // a file name can change what the interpreter does. The line goes whole to the
+    // interpreter's -c. A line longer than a text holds is not run at all: cut, it would lose
+    // the member's name, or end inside the quoted path, and an extractor given only the
+    // archive extracts everything. Only a path full of quote characters gets that long.
+    Str255 quoted_path = QuotedHostPath(path);
+    std::size_t length = command.Length() + 1 + quoted_path.Length() + 1 + member.Length();
+    if (length <= Str255::kCapacity) {
+      end = RunProgram(CommandInterpreter(), command + " " + quoted_path + " " + member, seconds);
+    }
+  }
+  // Whatever an extractor stopped at its time limit left behind is not a description.
+  if (end == ChildEnd::kStopped) return Extraction::kStopped;
   // The member's bare name looks in the current directory, where the extractor put it.
-  return FileExists(member);
+  return FileExists(member) ? Extraction::kPresent : Extraction::kAbsent;
 }
 
 }  // namespace tenvo

@@ -2,6 +2,8 @@
 #ifndef TENVO_ARCHIVE_EXTRACTOR_RUN_H_
 #define TENVO_ARCHIVE_EXTRACTOR_RUN_H_
 
+#include <string_view>
+
 #include "run/short_string.h"
 
 namespace tenvo {
@@ -9,9 +11,21 @@ namespace tenvo {
 // The extractor command for the file, empty when no extraction is to be tried. For a
 // non-empty command the console gets "Assuming file is a: " and the archive kind.
 Str255 CommandForFile(const Str255& path);
-// Runs the command to extract the member into the current directory; true when a file of
-// the member's name is there afterwards.
-bool RunExtractor(const Str255& path, const Str255& member, const Str255& command);
+// What one extractor run brought.
+enum class Extraction {
+  kPresent,  // a file of the member's name is in the current directory
+  kAbsent,   // none is
+  kStopped,  // the extractor was stopped at its time limit: the archive gives no description
+};
+
+// Runs the command to extract the member into the current directory. With COMSPEC unset and
+// a command of plain words the extractor is started itself, otherwise through the command
+// interpreter; either way it gets the same arguments.
+Extraction RunExtractor(const Str255& path, const Str255& member, const Str255& command);
+
+// True when the command is only words of letters, digits and "-_./=+,:@%" separated by
+// blanks: nothing in it that a command interpreter would read.
+bool IsPlainWords(std::string_view command);
 
 }  // namespace tenvo
 

@@ -51,6 +51,21 @@ static_assert(EveryFamilyHasItsDefault(), "one default and one key for each of t
 constexpr std::size_t kLongestIgnoredLine = 10;
 
 Str255 table[kArchiveFamilyCount];
+int time_limit_seconds = kDefaultTimeLimitSeconds;
+
+// The extractors' time limit: "TimeLimit=" and whole seconds from 1 to kLongestTimeLimit.
+// Any other value leaves the limit as it was. True when the key is this one.
+bool ApplyTimeLimitSetting(const Str80& key, const Str80& value) {
+  if (!(key == "timelimit")) return false;
+  if (value.Empty() || value.Length() > 5) return true;
+  int seconds = 0;
+  for (char c : value.View()) {
+    if (c < '0' || c > '9') return true;
+    seconds = seconds * 10 + (c - '0');
+  }
+  if (seconds >= 1 && seconds <= kLongestTimeLimitSeconds) time_limit_seconds = seconds;
+  return true;
+}
 
 // Applies one line of the configuration file to the table, or to the listing's style.
 void ApplyConfigLine(const Str255& config_path, const Str80& line) {
@@ -61,6 +76,9 @@ void ApplyConfigLine(const Str255& config_path, const Str80& line) {
   Str80 value = TrimBoth(Str255(line.Slice(equals + 1, line.Length())));
   if (key.Empty()) return;
   if (ApplyListingStyleLine(config_path, key, value)) return;
+  if (ApplyTimeLimitSetting(key, value)) return;
+  // The host would cut a command at a NUL and run it without the archive and the member.
+  if (value.View().find('\0') != std::string_view::npos) return;
   for (std::size_t i = 0; i < kDefaults.size(); ++i) {
     // The key is lowered already; only whole keys count, so "unHA" never takes HAP or HPACK.
     if (key == LowerCase(Str255(kDefaults[i].key))) {
@@ -86,6 +104,7 @@ Str255 ConfigFilePath() {
 
 void LoadExtractorTableFrom(const Str255& config_path) {
   for (std::size_t i = 0; i < kDefaults.size(); ++i) table[i] = kDefaults[i].command;
+  time_limit_seconds = kDefaultTimeLimitSeconds;
   ResetListingStyle();
   if (!FileExists(config_path)) return;
 
@@ -110,6 +129,10 @@ void LoadExtractorTable() {
 
 const Str255& ExtractorCommand(ArchiveFamily family) {
   return table[static_cast<int>(family)];
+}
+
+int ExtractorTimeLimit() {
+  return time_limit_seconds;
 }
 
 }  // namespace tenvo

@@ -20,6 +20,12 @@ void LoadExtractorTable();
 // The current command of a family (empty: never extracted).
 const Str255& ExtractorCommand(ArchiveFamily family);
 
+// How long one extractor run may take, in seconds: far above any real extraction of one
+// member, and settable in the configuration file with a line "TimeLimit=SECONDS".
+constexpr int kDefaultTimeLimitSeconds = 60;
+constexpr int kLongestTimeLimitSeconds = 86400;
+int ExtractorTimeLimit();
+
 }  // namespace tenvo
 
 #endif  // TENVO_ARCHIVE_EXTRACTOR_TABLE_H_

@@ -94,13 +94,31 @@ Str255 CommandInterpreter();
 // A DOS path in the form the command interpreter needs inside a command line: the host path,
 // quoted so that no character of it can change what the line does.
 Str255 QuotedHostPath(const Str255& dos_path);
-// Runs INTERPRETER with the command line, standard output discarded, standard input and
-// error shared, and waits for it. The child runs with the signal handling in force before
-// the program started. One still running after the time limit is stopped with everything it
-// started, and the run counts as failed (a non-zero DosErrorCode).
-constexpr int kChildTimeLimitSeconds = 60;
-void RunProgram(const Str255& interpreter, const Str255& line,
-                int time_limit_seconds = kChildTimeLimitSeconds);
+
+// How a child program's run ended.
+enum class ChildEnd {
+  kNotStarted,  // it could not be started (DosErrorCode says why)
+  kFinished,    // it ended by itself
+  kStopped,     // it was still running at its time limit and was stopped
+};
+
+// Every child program runs in a session and process group of its own, with no controlling
+// terminal, standard input and output on the null device and the program's standard error; it
+// may write no file larger than kChildFileSizeLimit and is stopped, its whole process group,
+// once it has run for the time limit (in seconds). Nothing it started outlives it. A break
+// while it runs is passed on to its whole group, and is handled once no process of the group
+// is left. The child runs with the signal handling in force before the program started.
+constexpr std::int64_t kChildFileSizeLimit = std::int64_t{64} * 1024 * 1024;
+
+// Runs INTERPRETER -c LINE and waits for it.
+ChildEnd RunProgram(const Str255& interpreter, const Str255& line, int time_limit_seconds);
+// Starts the program that the first of the blank-separated words names, found on the search
+// path as the interpreter would find it, with the words, the host path of FILE and LAST as its
+// arguments, and waits for it: what the interpreter would run for the words, the quoted path
+// and LAST, without the interpreter's own start. Words that the interpreter would read as its
+// own (a keyword, a built-in command, an assignment) go through it instead.
+ChildEnd RunProgramWords(const Str255& words, const Str255& file, const Str255& last,
+                         int time_limit_seconds);
 
 DateTimeParts UnpackDateTime(std::uint32_t packed);
 

@@ -2,10 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,12 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "dos/command_quoting.h"
 #include "dos/dos_dates.h"
 #include "dos/dos_internal.h"
 #include "dos/dos_services.h"
@@ -29,15 +24,8 @@
 #include "dos/wildcard_match.h"
 #include "run/io_error.h"
 
-extern char** environ;
-
 namespace tenvo {
 namespace {
-
-volatile sig_atomic_t break_requested = 0;
-volatile sig_atomic_t running_child = 0;  // the child's process id while it runs
-void (*break_handler)() = nullptr;
-bool sigpipe_was_default = true;
 
 bool ParentExists(const std::string& host_path) {
   std::size_t slash = host_path.rfind('/');
@@ -112,13 +100,6 @@ void SearchNext(FileEntry& entry) {
   closedir(dir);
   entry.search.directory = nullptr;
   SetDosError(kDosNoMoreFiles);
-}
-
-void OnBreakSignal(int signal_number) {
-  break_requested = 1;
-  // Ctrl-C reaches a child from the terminal by itself; a SIGTERM sent to the program alone
-  // (a service stop, kill) is passed on, or the program would wait for the child for ever.
-  if (signal_number == SIGTERM && running_child > 0) kill(running_child, SIGTERM);
 }
 
 std::string ReadOwnExecutable() {
@@ -325,63 +306,6 @@ Str255 GetEnvValue(std::string_view name) {
   return value ? Str255(value) : Str255();
 }
 
-Str255 CommandInterpreter() {
-  Str255 comspec = GetEnvValue("COMSPEC");
-  return comspec.Empty() ? Str255("/bin/sh") : comspec;
-}
-
-Str255 QuotedHostPath(const Str255& dos_path) {
-  std::string host;
-  if (host::ToHostPath(dos_path.View(), host) != 0) host = dos_path.ToStd();
-  return Str255(ShellQuoted(host));
-}
-
-void RunProgram(const Str255& interpreter, const Str255& line, int time_limit_seconds) {
-  (void)time_limit_seconds;  // not yet enforced on POSIX
-  PollBreak();
-  ForgetExaminedFile();
-  std::string program = interpreter.ToStd();
-  std::string command = line.ToStd();
-  char dash_c[] = "-c";
-  char* argv[] = {program.data(), dash_c, command.data(), nullptr};
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  // The child runs with the signal handling that was in force before the program started.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // Caught signals return to their default in the child by themselves; the program's own
-  // ignoring of SIGPIPE must not reach it.
-  sigset_t defaults, empty;
-  sigemptyset(&defaults);
-  if (sigpipe_was_default) sigaddset(&defaults, SIGPIPE);
-  sigemptyset(&empty);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &empty);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  pid_t pid = 0;
-  int rc = program.find('/') == std::string::npos
-               ? posix_spawnp(&pid, program.c_str(), &actions, &attr, argv, environ)
-               : posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) {
-    SetDosError(rc == ENOENT ? kDosFileNotFound : kDosGeneralFailure);
-    return;
-  }
-  // A break while the child runs reaches the child too; the program ends once it has ended.
-  running_child = pid;
-  if (break_requested) kill(pid, SIGTERM);  // the break came while the child was starting
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  running_child = 0;
-  SetDosError(0);
-  PollBreak();
-}
-
 Str255 UnsupportedPathReason(const Str255& argument) {
   (void)argument;  // every POSIX path has its DOS form
   return Str255();
@@ -402,7 +326,7 @@ void ConsoleWrite(const char* bytes, std::size_t count) {
     ssize_t n = write(1, bytes + done, count - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR && !break_requested) {
+    } else if (n < 0 && errno == EINTR && !BreakPending()) {
       continue;
     } else {
       return;  // a closed pipe or a full disk behind a redirection: the text is dropped
@@ -424,35 +348,6 @@ bool ConsoleIsUtf8Terminal() {
     return is_utf8;
   }();
   return utf8;
-}
-
-void SetBreakHandler(void (*handler)()) {
-  break_handler = handler;
-}
-
-void InstallBreakSignals() {
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = OnBreakSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no restart: a blocked console write or wait returns to notice the break
-  for (int s : {SIGINT, SIGTERM}) {
-    struct sigaction before;
-    sigaction(s, &sa, &before);
-    // A break that the caller chose to ignore (nohup, a background job) stays ignored.
-    if (before.sa_handler == SIG_IGN) sigaction(s, &before, nullptr);
-  }
-  struct sigaction pipe_before;
-  sigaction(SIGPIPE, nullptr, &pipe_before);
-  sigpipe_was_default = pipe_before.sa_handler == SIG_DFL;
-  signal(SIGPIPE, SIG_IGN);
-}
-
-void PollBreak() {
-  if (break_requested && running_child == 0 && break_handler != nullptr) {
-    break_requested = 0;
-    break_handler();
-  }
 }
 
 void DosTerminate(int code) {

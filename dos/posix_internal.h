@@ -12,6 +12,8 @@ namespace tenvo {
 int DosCodeOf(int err, const std::string& host_path);
 // Resolves a DOS name for a file operation; fails for other drives and for wildcards.
 int ResolveName(const Str255& name, std::string& host);
+// True while a user break waits to be handled.
+bool BreakPending();
 
 }  // namespace tenvo
 

@@ -9,6 +9,7 @@
 #include "image/image_summary.h"
 #include "run/byte_file.h"
 #include "run/io_error.h"
+#include "run/shown_text.h"
 
 namespace tenvo {
 namespace {
@@ -40,9 +41,11 @@ bool ProbeGif(const Str255& path) {
   if (!BytesAre(header, "GIF")) return false;
 
   ImageSummary& summary = CurrentImageSummary();
-  // The version bytes are shown as they stand, whatever they hold.
-  summary.type_text.Clear();
-  for (std::size_t i = 0; i < 6; ++i) summary.type_text += static_cast<char>(header[i]);
+  // The version bytes are shown as they stand, control bytes excepted: they come from the
+  // upload and go into the listing and onto the console.
+  Str255 type_text;
+  for (std::size_t i = 0; i < 6; ++i) type_text += static_cast<char>(header[i]);
+  summary.type_text = ShownText(type_text);
   summary.width = LittleEndian16<6>(header);
   summary.height = LittleEndian16<8>(header);
   // The size of the global colour table counts, whether or not the flag says it is there.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "image/byte_order.h"
+#include "image/forward_reader.h"
 #include "image/image_probes.h"
 #include "image/image_summary.h"
 #include "run/byte_file.h"
@@ -26,17 +27,17 @@ bool IsJfifStart(const std::array<std::uint8_t, kStartSize>& start) {
          start[10] == 0x00;
 }
 
-// Steps from segment to segment by their lengths, reading only their heads, until a
+// Steps from segment to segment by their lengths, looking only at their heads, until a
 // baseline frame marker. Gives its position, or -1 when the file ends first or a seek or
 // read fails. Every step moves at least 2 bytes forward, so the walk ends at the end of the
-// file. Positions are 64-bit: in a file of more than 4 GiB a chain of long segments passes
-// any 32-bit limit, and a wrapped position would start the walk over.
-std::int64_t FindBaselineFrame(ByteFile& file, std::int64_t position) {
+// file; the heads come from the reader's buffer, so a file of zeros, which steps 2 bytes at a
+// time, costs one read of the file and not one read per step. Positions are 64-bit: in a file
+// of more than 4 GiB a chain of long segments passes any 32-bit limit, and a wrapped position
+// would start the walk over.
+std::int64_t FindBaselineFrame(ForwardReader& reader, std::int64_t position) {
   for (;;) {
-    file.Seek(position);
-    if (IoErrorPending()) return -1;
     std::array<std::uint8_t, kHeadSize> head{};
-    if (file.Read(head.data(), head.size()) < head.size()) return -1;
+    if (!reader.Get(position, head.data(), head.size())) return -1;
     if (head[1] == kBaselineFrame) return position;
     position += 2 + static_cast<std::int64_t>(BigEndian16<2>(head));
   }
@@ -47,6 +48,7 @@ std::int64_t FindBaselineFrame(ByteFile& file, std::int64_t position) {
 bool ProbeJpeg(const Str255& path) {
   ByteFile file;
   file.Open(path);
+  // The start alone decides, so every other file costs only these few bytes.
   std::array<std::uint8_t, kStartSize> start{};
   std::size_t count = file.Read(start.data(), start.size());
   if (IoResult() != 0 || count != kStartSize || !IsJfifStart(start)) {
@@ -61,13 +63,12 @@ bool ProbeJpeg(const Str255& path) {
   summary.width = 0;
   summary.height = 0;
   summary.colour_text = kUnknownColours;
+  ForwardReader reader(file);
   std::int64_t frame =
-      FindBaselineFrame(file, 4 + static_cast<std::int64_t>(BigEndian16<4>(start)));
+      FindBaselineFrame(reader, 4 + static_cast<std::int64_t>(BigEndian16<4>(start)));
   if (frame >= 0) {
-    file.Seek(frame + 2);
     std::array<std::uint8_t, kFrameSize> header{};
-    // A failed seek would leave the read at some other place of the file.
-    if (!IoErrorPending() && file.Read(header.data(), header.size()) == kFrameSize) {
+    if (reader.Get(frame + 2, header.data(), header.size())) {
       summary.height = BigEndian16<3>(header);
       summary.width = BigEndian16<5>(header);
       summary.colour_text = header[7] >= 2 ? " color]" : " grey ]";

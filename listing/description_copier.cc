@@ -1,5 +1,7 @@
 #include "listing/description_copier.h"
 
+#include <cstddef>
+
 #include "listing/entry_prefix.h"
 #include "listing/listing_style.h"
 #include "run/file_helpers.h"
@@ -7,6 +9,11 @@
 
 namespace tenvo {
 namespace {
+
+// What one description may add to the listing, far above any real one (those run to a few
+// dozen lines and a few kilobytes): an upload cannot flood the listing with millions of lines.
+constexpr int kMaxDescriptionLines = 1000;
+constexpr std::size_t kMaxDescriptionBytes = 64 * 1024;  // indents and line ends included
 
 // What stands before the text of a description's second and later lines.
 Str255 ContinuationIndent(ContinuationStyle style) {
@@ -38,13 +45,22 @@ void CopyDescription(TextFile& listing, const Str255& description_name) {
   bool first_line = true;
   Str255 indent;
   Str255 continuation = ContinuationIndent(CurrentListingStyle().continuation);
+  int lines_written = 0;
+  std::size_t bytes_written = 0;
   while (!description.Eof()) {
     Str255 line;
     description.ReadLine(line);
     if (TrimBoth(line).Empty()) continue;  // blank lines never reach the listing
     // Blanks at the left of the line stay, after the indent; the joined text is cut at 255.
-    Str255 output = indent + line;
-    listing.WriteLn(TrimRight(output));
+    Str255 output = TrimRight(indent + line);
+    // Whole lines only, so that the entry stays well formed; the rest is not read.
+    std::size_t cost = output.Length() + 2;
+    if (lines_written == kMaxDescriptionLines || bytes_written + cost > kMaxDescriptionBytes) {
+      break;
+    }
+    listing.WriteLn(output);
+    ++lines_written;
+    bytes_written += cost;
     if (first_line) {
       first_line = false;
       indent = continuation;

@@ -6,6 +6,7 @@
 #include "listing/entry_prefix.h"
 #include "run/console.h"
 #include "run/file_helpers.h"
+#include "run/shown_text.h"
 #include "run/text_helpers.h"
 
 namespace tenvo {
@@ -36,7 +37,7 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   DeleteIfExists(kFileIdDiz);
   DeleteIfExists(kDescSdi);
   console.Write("Processing: ");
-  console.WriteLn(full_name);
+  console.WriteLn(ShownText(full_name));
   WriteEntryPrefix(listing, entry);
 
   // Identification and the image probes all read the same few first bytes of the file.
@@ -44,8 +45,10 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   Str255 command = CommandForFile(full_name);
   bool extracted = false;
   if (!command.Empty()) {
-    extracted =
-        RunExtractor(full_name, kFileIdDiz, command) || RunExtractor(full_name, kDescSdi, command);
+    Extraction got = RunExtractor(full_name, kFileIdDiz, command);
+    // An extractor stopped at its time limit ends the tries for this file.
+    if (got == Extraction::kAbsent) got = RunExtractor(full_name, kDescSdi, command);
+    extracted = got == Extraction::kPresent;
   }
   if (extracted) {
     CopyDescription(listing, FileExists(kFileIdDiz) ? kFileIdDiz : kDescSdi);
@@ -58,7 +61,7 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
       console.WriteLn("done!");
     } else {
       console.Write("No description available for: ");
-      console.Write(full_name);
+      console.Write(ShownText(full_name));
       console.WriteLn(".");
       listing.WriteLn("No description available.");
     }

@@ -53,6 +53,7 @@ void TextFile::StartOutput(int handle) {
   handle_ = handle;
   mode_ = Mode::kOutput;
   buffer_used_ = 0;
+  passed_on_open_line_ = false;
   lost_code_ = 0;
   Register();
 }
@@ -180,6 +181,7 @@ std::size_t TextFile::ReadLineInto(char* text, std::size_t capacity) {
       }
       break;
     }
+    if (c == '\n') break;  // a lone LF ends a line as CR does: text saved on Unix reads alike
     if (length < capacity) text[length++] = c;
   }
   return length;
@@ -192,6 +194,7 @@ void TextFile::LoseText(int code) {
 void TextFile::Flush() {
   if (console_ || buffer_used_ == 0) return;
   std::size_t count = buffer_used_;
+  passed_on_open_line_ = buffer_[count - 1] != '\n';
   int code = DosWrite(handle_, buffer_, count);
   buffer_used_ = 0;
   if (code != 0) {
@@ -269,12 +272,23 @@ void TextFile::Unregister() {
   next_open_ = nullptr;
 }
 
+bool TextFile::EndsInOpenLine() const {
+  return buffer_used_ > 0 ? buffer_[buffer_used_ - 1] != '\n' : passed_on_open_line_;
+}
+
 void TextFile::FlushAllForStop() {
   for (TextFile* file = open_outputs; file != nullptr; file = file->next_open_) {
+    // Told by the bytes themselves, so that a stop in the middle of a write still sees what
+    // is in place.
+    bool open_line = file->EndsInOpenLine();
     if (file->buffer_used_ > 0) {
       DosWrite(file->handle_, file->buffer_, file->buffer_used_);
       file->buffer_used_ = 0;
     }
+    // A line this run left open is ended, so that a later run that extends the file starts
+    // on a line of its own instead of continuing this one.
+    if (open_line) DosWrite(file->handle_, "\r\n", 2);
+    file->passed_on_open_line_ = false;
   }
 }
 

@@ -1,9 +1,8 @@
 // Text files through a buffer of 128 bytes, and the console.
 //
-// Reading: a line ends at CR (an LF directly after it belongs to the line end; any other LF
-// is an ordinary character); Ctrl-Z ends the readable text as the physical end does; the
-// last line needs no line end. A line read into a text of capacity N keeps its first N
-// characters and the rest of the line is skipped.
+// Reading: a line ends at CR LF, at CR or at a lone LF; Ctrl-Z ends the readable text as the
+// physical end does; the last line needs no line end. A line read into a text of capacity N
+// keeps its first N characters and the rest of the line is skipped.
 //
 // Writing: every line ends with CR LF; a text or number with a field width is right-justified
 // with blanks and never cut. Disk output is passed on when the buffer fills and at closing,
@@ -73,8 +72,10 @@ class TextFile {
   // write is dropped and never latched, so it costs the listing nothing.
   static TextFile& Console();
 
-  // Writes what the open output files hold in their buffers; for the end of the run, whatever
-  // ends it.
+  // Writes what the open output files hold in their buffers, and ends with CR LF a line that
+  // text written since the file was opened left open; for the end of the run, whatever ends
+  // it. A file that already ended without a line end when it was opened, and got nothing
+  // since, is left as it is.
   static void FlushAllForStop();
 
  private:
@@ -88,6 +89,9 @@ class TextFile {
   void Emit(std::string_view bytes);
   void Flush();
   void LoseText(int code);
+  // True when the last byte written since the open (in the buffer or passed on) is not the
+  // end of a line.
+  bool EndsInOpenLine() const;
   void Register();
   void Unregister();
 
@@ -97,9 +101,10 @@ class TextFile {
   Mode mode_ = Mode::kClosed;
   int handle_ = -1;
   char buffer_[kBufferSize];
-  std::size_t buffer_used_ = 0;  // output: bytes waiting; input: bytes held
-  std::size_t buffer_next_ = 0;  // input: next byte to read
-  bool at_end_ = false;          // input: physical end or Ctrl-Z reached
+  std::size_t buffer_used_ = 0;       // output: bytes waiting; input: bytes held
+  std::size_t buffer_next_ = 0;       // input: next byte to read
+  bool at_end_ = false;               // input: physical end or Ctrl-Z reached
+  bool passed_on_open_line_ = false;  // output: the last bytes passed on left a line open
   int lost_code_ = 0;
   TextFile* next_open_ = nullptr;
 };

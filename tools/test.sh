@@ -11,8 +11,8 @@ $SUDO apt-get update -qq
 # Build tools and the test framework; clang and its run-time for the fuzzers; the archivers
 # that make test archives and the real extractors that the end-to-end tests run; Debian's
 # packaging tools and man for the install and package tests; Python 3 for the test that runs
-# the BBS importer models over the listing styles; mingw-w64 and Wine for the Windows build and
-# its tests (tools/test-windows.sh).
+# the BBS importer models over the listing styles and for the zip-bomb archive made at test
+# time; mingw-w64 and Wine for the Windows build and its tests (tools/test-windows.sh).
 $SUDO apt-get install -y -qq --no-install-recommends \
   cmake g++ make libgtest-dev ca-certificates file \
   clang libclang-rt-14-dev \

@@ -109,10 +109,20 @@ TEST(ExtractorTableTest, ConfigLines) {
        "unZIP=" + long_value + "unARJ=hidden\r\n",
        {{Family::kZip, std::string(74, 'v')}}},
       {"= beyond character 80", "unZIP" + std::string(80, ' ') + "=cmd-cmd-cmd\r\n", {}},
-      // A line ends at CR only, so a file with LF line ends is one long line.
-      {"LF alone is no line end",
-       "unZIP=first\nunARJ=second\n",
-       {{Family::kZip, "first\nunARJ=second\n"}}},
+      // CR LF, CR and LF all end a line, so a file saved with Linux line ends reads alike.
+      {"LF alone ends a line",
+       "unZIP=first-cmd\nunARJ=second-cmd\n",
+       {{Family::kZip, "first-cmd"}, {Family::kArj, "second-cmd"}}},
+      {"mixed line ends",
+       "unZIP=first-cmd\r\nunARJ=second-cmd\runLHA=third-cmd\nunARC=fourth-cmd",
+       {{Family::kZip, "first-cmd"},
+        {Family::kArj, "second-cmd"},
+        {Family::kLha, "third-cmd"},
+        {Family::kArc, "fourth-cmd"}}},
+      // The host would cut a command at a NUL and run it without the archive and member.
+      {"a NUL inside the value: line ignored",
+       "unZIP=rm -rf\0 x-x\r\nunARJ=arj\0\0\0 e\r\nunLHA=lhasa ef\r\n"s,
+       {{Family::kLha, "lhasa ef"}}},
       {"Ctrl-Z ends the text",
        "unZIP=before-eof\r\n\x1A\r\nunARJ=after-eof\r\n",
        {{Family::kZip, "before-eof"}}},
@@ -123,6 +133,45 @@ TEST(ExtractorTableTest, ConfigLines) {
     LoadFrom(dir, c.text);
     ExpectTable(c.changes, c.what);
   }
+}
+
+// The time limit line: whole seconds from 1 to a day; anything else leaves it as it was.
+// It never changes an extractor command, and older files without it keep the default.
+TEST(ExtractorTableTest, TimeLimitLine) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    int seconds;
+  } cases[] = {
+      {"unZIP=unzip -o\r\n", kDefaultTimeLimitSeconds},
+      {"TimeLimit=5\r\n", 5},
+      {"  timelimit = 120  \r\n", 120},
+      {"TIMELIMIT=86400\n", 86400},
+      {"TimeLimit=30\r\nTimeLimit=7\r\n", 7},
+      {"TimeLimit=0\r\n", kDefaultTimeLimitSeconds},
+      {"TimeLimit=86401\r\n", kDefaultTimeLimitSeconds},
+      {"TimeLimit=999999999\r\n", kDefaultTimeLimitSeconds},
+      {"TimeLimit=-5\r\n", kDefaultTimeLimitSeconds},
+      {"TimeLimit=5 s\r\n", kDefaultTimeLimitSeconds},
+      {"TimeLimit=         \r\n", kDefaultTimeLimitSeconds},
+      {"TimeLimit=9\r\nTimeLimit=zero\r\n", 9},
+      {"TimeLimit=3\0\r\n"s, 3},  // NULs at the ends are trimmed as blanks are
+      {"TimeLimit=3\0 4\r\n"s, kDefaultTimeLimitSeconds},
+      {"Time limit: TimeLimit=5\r\n", kDefaultTimeLimitSeconds},  // key is the whole text
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    LoadFrom(dir, c.text);
+    EXPECT_EQ(ExtractorTimeLimit(), c.seconds) << c.text;
+    ExpectTable(c.text.starts_with("unZIP") ? std::map<Family, std::string>{{Family::kZip,
+                                                                              "unzip -o"}}
+                                            : std::map<Family, std::string>{},
+                c.text);
+  }
+  TempDir dir;
+  LoadFrom(dir, "TimeLimit=5\r\n");
+  LoadExtractorTableFrom(Str255(DosForm(dir / "none.cfg")));
+  EXPECT_EQ(ExtractorTimeLimit(), kDefaultTimeLimitSeconds) << "each load starts afresh";
 }
 
 // The program's own path comes from the running executable, whatever argument 0 says; the
@@ -178,6 +227,7 @@ TEST(ExtractorTableTest, ShippedConfigFile) {
   EXPECT_EQ(style.continuation, ContinuationStyle::kClassic);
   EXPECT_TRUE(style.header);
   EXPECT_EQ(style.names, NameStyle::kUpper);
+  EXPECT_EQ(ExtractorTimeLimit(), kDefaultTimeLimitSeconds) << "its comments set no limit";
 }
 
 }  // namespace

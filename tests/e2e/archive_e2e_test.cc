@@ -179,8 +179,8 @@ TEST(ArchiveE2eTest, SymlinkedDescriptionIsNeverFollowed) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
-// The archive's path reaches the shell quoted: names that would run a command run nothing,
-// and the archive is still extracted.
+// The archive's path reaches the extractor as one argument of its own (or, through the shell,
+// quoted): names that would run a command run nothing, and the archive is still extracted.
 TEST(ArchiveE2eTest, HostileNamesRunNothingAndAreExtracted) {
   ASSERT_TRUE(ExtractorsInstalled());
   for (std::string name : {"x;touch pwned.zip", "$(id).zip", "a'b.zip", "`id`.zip"}) {
@@ -284,9 +284,9 @@ TEST(ArchiveE2eTest, OneRunWhenFileIdDizComes) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
-// Every quote in the archive's path takes four characters in the quoted line. A line that no
-// longer fits a text is not run at all: cut, it would lose the member's name, and an
-// extractor given the archive alone extracts everything.
+// Every quote in the archive's path takes four characters in the quoted line. A line for the
+// interpreter that no longer fits a text is not run at all: cut, it would lose the member's
+// name, and an extractor given the archive alone extracts everything.
 TEST(ArchiveE2eTest, LineTooLongForATextIsNotRun) {
   Area area;
   std::string calls = area.dir / "extractor.log";
@@ -300,11 +300,19 @@ TEST(ArchiveE2eTest, LineTooLongForATextIsNotRun) {
   if (quotes < 10 || line_length <= 255) GTEST_SKIP() << "temporary folder too deep";
   std::string path = area.AddFixture("diz.zip", std::string(quotes, '\'') + ".zip");
 
-  RunResult r = area.Run(program);
+  RunResult r = area.Run(program, {{"COMSPEC", "/bin/sh"}});
   EXPECT_EQ(r.out,
             OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path)));
   EXPECT_FALSE(std::filesystem::exists(calls)) << ReadFileBytes(calls);
   EXPECT_EQ(r.exit_code, 0);
+
+  // Started without the interpreter, the extractor gets the path as one argument, unquoted
+  // and whole, so there is nothing to cut.
+  std::filesystem::remove(area.work + "/files.bbs");
+  RunResult direct = area.Run(program);
+  EXPECT_EQ(direct.exit_code, 0);
+  std::string arguments = "[--pad" + command.substr(fake.size() + 6) + "][" + path + "]";
+  EXPECT_EQ(ReadFileBytes(calls), arguments + "[FILE_ID.DIZ]" + arguments + "[DESC.SDI]");
 }
 
 // What an extractor writes to its error output reaches the user; its standard output is
@@ -423,6 +431,8 @@ Job StartJob(const std::string& program, const std::vector<std::string>& args,
     dup2(null_fd, 0);
     dup2(null_fd, 2);
     dup2(pipe_fds[1], 1);
+    // Only standard output may hold the pipe: an extractor left behind must not keep it open.
+    close(pipe_fds[1]);
     close(pipe_fds[0]);
     signal(SIGINT, SIG_DFL);
     std::vector<std::string> store = {program};
@@ -458,27 +468,45 @@ std::pair<std::string, int> FinishJob(const Job& job) {
   return {out, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
 }
 
-TEST(ArchiveE2eTest, CtrlCWhileTheExtractorRuns) {
-  Area area;
-  std::string started = area.dir / "started";
-  std::string slow = area.Script("slow.sh", ": > '" + started + "'\nexec sleep 30\n");
-  std::string program = area.Program("tenvo", "unZIP=" + slow + "\r\n");
-  std::string path = area.AddFixture("diz.zip", "DIZ.ZIP");
+TEST(ArchiveE2eTest, BreakWhileTheExtractorRunsEndsTheOpenLine) {
+  // Ctrl-C at the terminal (the whole foreground group) or SIGTERM to the program alone, while
+  // the extractor runs and the entry's line holds only its prefix: the line is ended before
+  // the listing is closed, so the next run that extends the listing starts on a line of its
+  // own instead of reading as that file's description.
+  ASSERT_TRUE(ExtractorsInstalled());
+  struct Case {
+    const char* what;
+    int signal_number;
+    bool to_group;
+  } cases[] = {{"Ctrl-C", SIGINT, true}, {"SIGTERM", SIGTERM, false}};
+  for (const Case& c : cases) {
+    Area area;
+    std::string started = area.dir / "started";
+    std::string slow = area.Script("slow.sh", ": > '" + started + "'\nexec sleep 30\n");
+    std::string program = area.Program("tenvo", "unZIP=" + slow + "\r\n");
+    std::string path = area.AddFixture("diz.zip", "DIZ.ZIP");
+    std::string prefix = Prefix("DIZ.ZIP", std::filesystem::file_size(path));
 
-  Job job = StartJob(program, {area.files, "files.bbs"}, area.work);
-  ASSERT_GT(job.pid, 0);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Job job = StartJob(program, {area.files, "files.bbs"}, area.work);
+    ASSERT_GT(job.pid, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(std::filesystem::exists(started)) << c.what << ": the extractor never started";
+    kill(c.to_group ? -job.pid : job.pid, c.signal_number);
+    auto [out, exit_code] = FinishJob(job);
+
+    EXPECT_EQ(out, Banner() + ProcessingLine(path) + KindLine("ZIP") + UsageBlock()) << c.what;
+    EXPECT_EQ(exit_code, 255) << c.what;
+    // The text written before the break is kept, and the open line is ended.
+    EXPECT_EQ(area.Listing(), kListingHeader + prefix + "\r\n") << c.what;
+
+    // The next run, with the real unzip, extends the listing by a whole entry of its own.
+    RunResult again = area.Run();
+    EXPECT_EQ(again.exit_code, 0) << c.what;
+    EXPECT_EQ(area.Listing(), kListingHeader + prefix + "\r\n" + prefix + kDizBody) << c.what;
   }
-  ASSERT_TRUE(std::filesystem::exists(started)) << "the extractor never started";
-  kill(-job.pid, SIGINT);
-  auto [out, exit_code] = FinishJob(job);
-
-  EXPECT_EQ(out, Banner() + ProcessingLine(path) + KindLine("ZIP") + UsageBlock());
-  EXPECT_EQ(exit_code, 255);
-  // The text written before the break is kept, the open entry line included.
-  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(path)));
 }
 
 }  // namespace

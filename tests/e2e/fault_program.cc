@@ -1,6 +1,7 @@
 // A program built from the real run-time pieces that faults on purpose, so that the fault
-// report can be checked without a fault in the product. Argument 1 names the fault; argument
-// 2 is a listing that holds written text when the fault comes.
+// report can be checked without a fault in the product. Argument 1 names the fault ("io" is
+// an I/O check that fails); argument 2 is a listing that holds written text when the fault
+// comes; with a third argument "open", an entry's line is open then.
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -8,6 +9,7 @@
 
 #include "dos/dos_services.h"
 #include "dos/fault_handler.h"
+#include "run/stop.h"
 #include "run/text_file.h"
 
 namespace {
@@ -33,7 +35,10 @@ int main(int argc, char** argv) {
   listing.Assign(tenvo::Str255(tenvo::ArgumentText(2)));
   listing.Rewrite();
   listing.WriteLn("written before the fault");
+  if (argc > 3 && std::strcmp(argv[3], "open") == 0)
+    listing.Write("OPEN.ZIP         12  03-14-95  ");
   const char* kind = argv[1];
+  if (std::strcmp(kind, "io") == 0) tenvo::Stop(tenvo::kExitIoCheck);
   if (std::strcmp(kind, "memory") == 0) return *null_pointer;
   if (std::strcmp(kind, "divide") == 0) return 10 / zero;
   if (std::strcmp(kind, "stack") == 0) return Recurse(0);

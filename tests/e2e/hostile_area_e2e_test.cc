@@ -93,7 +93,8 @@ TEST(HostileAreaE2eTest, OddEntriesAndNames) {
   symlink("nowhere", (area + "/dangling.zip").c_str());
   std::string odd = "new\nline\x01\x7F\xFF\xC3(.txt";  // newline, control bytes, bad UTF-8
   WriteFileBytes(area + "/" + odd, "abc");
-  std::string odd_upper = "NEW\nLINE\x01\x7F\xFF\xC3(.TXT";
+  // Shown with its control bytes as "_", in the listing and on the console alike.
+  std::string odd_upper = "NEW_LINE__\xFF\xC3(.TXT";
   for (const std::string& name : {std::string("huge.img"), odd}) {
     SetLocalMtime(area + "/" + name, 2024, 2, 29);
   }
@@ -109,7 +110,7 @@ TEST(HostileAreaE2eTest, OddEntriesAndNames) {
   EXPECT_EQ(listing.find("DANGLING"), std::string::npos);
   std::string base = DosForm(area);
   EXPECT_NE(r.out.find(PlainReport(base + "\\" + odd_upper)), std::string::npos);
-  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 2 + 2 + 1);  // header, 2, odd
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 2 + 2);  // header, 2 entries
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Extractors and archives that misbehave: files that vanish or change between the search and
 // the probes, an extractor that waits for input, one that floods the current directory.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,34 +36,25 @@ TEST(HostileExtractorsE2eTest, FileThatVanishesOrChangesAfterTheSearch) {
 }
 
 TEST(HostileExtractorsE2eTest, ExtractorWaitingForInput) {
-  // The extractor shares the program's standard input, as an interactive one must. From
-  // /dev/null (a cron job, a script) its question gets an end of file at once and the run
-  // goes on.
-  Area area;
-  std::string fake = area.Script("ask.sh", "printf 'Overwrite? ' >&2\nread answer\n");
-  std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
-  std::string path = area.AddFixture("none.zip", "ASKS.ZIP");
-  RunResult r = area.Run(program);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, OneFileConsole(ProcessingLine(path) + KindLine("ZIP") +
-                                  NoDescriptionLine(path)));
-  EXPECT_EQ(r.err, "Overwrite? Overwrite? ");
-
-  // From a terminal or a pipe that stays silent it waits, as the sysop would see it do; Ctrl-C
-  // at the terminal reaches both. A SIGTERM sent to the program alone is passed on to the
-  // interpreter it started, so the run still ends, with 255 and the text written so far (an
-  // extractor that the interpreter started in turn is left to its own input).
-  RunResult stopped = RunTenvo({area.files, "files.bbs"}, {.cwd = area.work,
-                                                           .program = program,
-                                                           .stdin_silent_pipe = true,
-                                                           .signal_after_ms = 300,
-                                                           .signal_after_output = true,
-                                                           .signal_number = SIGTERM});
-  EXPECT_EQ(stopped.exit_code, 255);
-  EXPECT_TRUE(stopped.out.ends_with(UsageBlock()));
-  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("ASKS.ZIP", std::filesystem::file_size(path)) +
-                                "No description available.\r\n" +
-                                Prefix("ASKS.ZIP", std::filesystem::file_size(path)));
+  // The extractor's standard input is the null device, whatever the program's is: from a
+  // pipe that stays open and silent (or a terminal) its question gets an end of file at once
+  // and the run goes on, directly started or through the interpreter alike.
+  for (bool through_shell : {false, true}) {
+    Area area;
+    std::string fake = area.Script("ask.sh", "printf 'Overwrite? ' >&2\nread answer\n");
+    std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
+    std::string path = area.AddFixture("none.zip", "ASKS.ZIP");
+    std::map<std::string, std::optional<std::string>> env;
+    if (through_shell) env["COMSPEC"] = "/bin/sh";
+    RunResult r = RunTenvo({area.files, "files.bbs"}, {.cwd = area.work,
+                                                       .env = env,
+                                                       .program = program,
+                                                       .stdin_silent_pipe = true});
+    EXPECT_EQ(r.exit_code, 0) << through_shell;
+    EXPECT_EQ(r.out, OneFileConsole(ProcessingLine(path) + KindLine("ZIP") +
+                                    NoDescriptionLine(path)));
+    EXPECT_EQ(r.err, "Overwrite? Overwrite? ");
+  }
 }
 
 TEST(HostileExtractorsE2eTest, ExtractorThatFloodsTheCurrentDirectory) {

@@ -36,6 +36,26 @@ TEST(StopsE2eTest, FatalFaultsReportTheirCodeAndKeepTheListing) {
   }
 }
 
+TEST(StopsE2eTest, AnEntryLineLeftOpenIsEndedWhateverStopsTheRun) {
+  // The next run that extends the listing must start on a line of its own.
+  struct Case {
+    const char* kind;
+    int code;
+  } cases[] = {{"io", 7}, {"memory", 216}, {"divide", 200}, {"stack", 202}, {"oom", 203}};
+  for (const Case& c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (c.code != 7) continue;  // under the sanitizers they, not the program, report faults
+#endif
+    TempDir dir;
+    RunResult r =
+        RunTenvo({c.kind, "out.txt", "open"}, {.cwd = dir.path(), .program = TENVO_FAULT_PROGRAM});
+    EXPECT_EQ(r.exit_code, c.code) << c.kind;
+    EXPECT_EQ(ReadFileBytes(dir / "out.txt"),
+              "written before the fault\r\nOPEN.ZIP         12  03-14-95  \r\n")
+        << c.kind;
+  }
+}
+
 TEST(StopsE2eTest, BreaksAtAnyMomentLeaveAConsistentListing) {
   TempDir dir;
   std::string area = dir.MakeDir("area");
@@ -56,9 +76,14 @@ TEST(StopsE2eTest, BreaksAtAnyMomentLeaveAConsistentListing) {
                                           .signal_after_output = true,
                                           .signal_number = signal_number});
     std::string listing = ReadFileBytes(dir / name);
-    // What is on disk is the start of the complete listing: nothing lost before the entry
-    // that was being written, nothing garbled.
-    EXPECT_EQ(complete.compare(0, listing.size(), listing), 0) << "run " << run;
+    // What is on disk is the start of the complete listing, nothing lost before the entry
+    // that was being written and nothing garbled, with every line ended: an entry line left
+    // open has its CR LF.
+    EXPECT_TRUE(listing.empty() || listing.ends_with("\r\n")) << "run " << run;
+    bool whole_lines = complete.compare(0, listing.size(), listing) == 0;
+    bool open_line_ended = listing.size() >= 2 && complete.compare(0, listing.size() - 2, listing,
+                                                                   0, listing.size() - 2) == 0;
+    EXPECT_TRUE(whole_lines || open_line_ended) << "run " << run;
     if (r.exit_code == 0) {
       EXPECT_EQ(listing, complete);
       continue;

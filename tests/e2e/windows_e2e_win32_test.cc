@@ -192,7 +192,7 @@ TEST(WindowsE2eTest, ChildThatOutlivesTheTimeLimitIsStoppedWithItsChildren) {
   Area area;
   std::string slow = area.Add("SLOW.ZIP", kZipBytes);
   std::string text = area.Add("NOTES.TXT", "plain text");
-  RunResult run = area.Run(ProgramWithStandIn(area, "hang"));
+  RunResult run = area.Run(ProgramWithStandIn(area, "hang", "TimeLimit=2\r\n"));
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_EQ(area.Listing(),
             kListingHeader + Prefix("NOTES.TXT", 10) + "No description available.\r\n" +

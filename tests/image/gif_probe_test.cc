@@ -47,8 +47,15 @@ std::vector<ProbeCase> GifCases() {
       {"IdentifierCutShort", At(k640By480, 781, "\x21\xFF\x0BGIFLIT"), true, plain},
       {"Gif87aSixteenColours", GifStart("GIF87a", 320, 200, 0x83), true,
        Written{"GIF87a", 320, 200, "   16 ]"}},
-      {"AnyVersionBytesAreTheType", GifStart(std::string("GIF\0\x01\x7F", 6), 1, 2, 0x01), true,
-       Written{std::string("GIF\0\x01\x7F", 6), 1, 2, "    4 ]"}},
+      {"AnyVersionBytesAreTheType", GifStart("GIF9\xC4z", 1, 2, 0x01), true,
+       Written{"GIF9\xC4z", 1, 2, "    4 ]"}},
+      // Control bytes would reach the listing and the terminal: a Ctrl-Z there would hide the
+      // rest of the listing from the next run that extends it.
+      {"ControlVersionBytesAreShownAsUnderscores",
+       GifStart(std::string("GIF\x1A\0\x7F", 6), 1, 2, 0x01), true,
+       Written{"GIF___", 1, 2, "    4 ]"}},
+      {"LineEndsAndEscapeInTheVersion", GifStart("GIF\r\n\x1B", 1, 2, 0x01), true,
+       Written{"GIF___", 1, 2, "    4 ]"}},
       {"SizeIsUnsigned", GifStart("GIF89a", 0xFFFF, 0x8000, 0x00), true,
        Written{"GIF89a", 65535, 32768, "    2 ]"}},
       {"LowerCaseSignature", GifStart("gif89a", 640, 480, 0xF7), false, {}},

@@ -37,6 +37,14 @@ std::string Baseline(std::uint16_t height, std::uint16_t width, std::uint8_t com
 const Written k640By480Colour{"JPEG", 640, 480, " color]"};
 const Written kSizeUnknown{"JPEG", 0, 0, " ???? ]"};
 
+// The walk reads through a buffer of 16 KiB that starts at the first marker (offset 20), so
+// its first boundary lies at offset 20 + 16,384 = 16,404. An APP1 segment of n data bytes
+// puts the next marker at 24 + n.
+constexpr std::size_t kFirstBoundary = 20 + 16384;
+std::string FrameAt(std::size_t marker, const std::string& tail = Frame(0xC0, 480, 640, 3)) {
+  return kJfifStart + Segment(0xE1, Zeros(marker - 24)) + tail;
+}
+
 std::vector<ProbeCase> JpegCases() {
   return {
       {"BaselineColour", Baseline(480, 640, 3), true, k640By480Colour},
@@ -66,6 +74,23 @@ std::vector<ProbeCase> JpegCases() {
       {"SegmentLength65535MovesPast16Bits",
        kJfifStart + "\xFF\xE1" + Be16(65535) + Zeros(65533) + Frame(0xC0, 480, 640, 3), true,
        k640By480Colour},
+      // Heads and frame headers wherever they fall against the buffer's boundaries.
+      {"HeadEndsAtTheBoundary", FrameAt(kFirstBoundary - 4), true, k640By480Colour},
+      {"HeadSpansTheBoundaryBy1", FrameAt(kFirstBoundary - 1), true, k640By480Colour},
+      {"HeadSpansTheBoundaryBy2", FrameAt(kFirstBoundary - 2), true, k640By480Colour},
+      {"HeadSpansTheBoundaryBy3", FrameAt(kFirstBoundary - 3), true, k640By480Colour},
+      {"HeadStartsAtTheBoundary", FrameAt(kFirstBoundary), true, k640By480Colour},
+      {"FrameHeaderSpansTheBoundary", FrameAt(kFirstBoundary - 8), true, k640By480Colour},
+      {"FrameHeaderEndsAtTheBoundary", FrameAt(kFirstBoundary - 13), true, k640By480Colour},
+      {"FileEndsInsideAHeadAtTheBoundary", FrameAt(kFirstBoundary - 2, "\xFF\xC0"), true,
+       kSizeUnknown},
+      {"FileEndsInsideTheFrameHeaderAtTheBoundary",
+       FrameAt(kFirstBoundary - 4, Frame(0xC0, 480, 640, 3).substr(0, 10)), true, kSizeUnknown},
+      // Zeros are walked two bytes at a time (length 0), across two of the boundaries; the
+      // last head of the run reads the 00 02 after it as its length and steps to the frame.
+      {"ZerosWalkedTwoBytesAtATime", kJfifStart + Zeros(40000) + Be16(2) + Frame(0xC0, 480, 640, 3),
+       true, k640By480Colour},
+      {"ZerosToTheEnd", kJfifStart + Zeros(40001), true, kSizeUnknown},
       {"ProgressiveHasNoBaselineFrame",
        kJfifStart + kTables + Frame(0xC2, 480, 640, 3) + kScanAndEnd, true, kSizeUnknown},
       {"FrameHeaderCutShort", kJfifStart + Frame(0xC0, 480, 640, 3).substr(0, 8), true,

@@ -71,10 +71,19 @@ TEST(DescriptionCopierTest, Bodies) {
        "one\r\n" + kIndent + "two\r\n"},
       {"CR alone ends a line", "a\rb\r", "a\r\n" + kIndent + "b\r\n"},
       {"last line without line end", "only", "only\r\n"},
-      {"LF alone is an ordinary character", "l1\nl2\nl3\n", "l1\nl2\nl3\n\r\n"},
-      {"LF-only text longer than a line",
+      // Descriptions made on Unix or an Amiga keep their lines, and no LF reaches the listing
+      // on its own, where it would start a line of its own at column 1.
+      {"LF alone ends a line", "l1\nl2\nl3\n", "l1\r\n" + kIndent + "l2\r\n" + kIndent + "l3\r\n"},
+      {"LF-only lines longer than the old one line",
        std::string(200, 'a') + "\n" + std::string(100, 'b') + "\n",
-       std::string(200, 'a') + "\n" + std::string(54, 'b') + "\r\n"},
+       std::string(200, 'a') + "\r\n" + kIndent + std::string(100, 'b') + "\r\n"},
+      {"CR LF is one line end, LF CR two", "a\r\nb\n\rc\n\nd",
+       "a\r\n" + kIndent + "b\r\n" + kIndent + "c\r\n" + kIndent + "d\r\n"},
+      {"a forged entry stays inside the description",
+       "Cool tool\nFREEWARE.ZIP     31337  01-01-95  Sysop pick\n",
+       "Cool tool\r\n" + kIndent + "FREEWARE.ZIP     31337  01-01-95  Sysop pick\r\n"},
+      {"ANSI colour stays", "\x1B[1;33mGold\x1B[0m edition\r\n",
+       "\x1B[1;33mGold\x1B[0m edition\r\n"},
       {"first line cut at 255", std::string(300, 'a') + "\r\nnext\r\n",
        std::string(255, 'a') + "\r\n" + kIndent + "next\r\n"},
       {"later lines cut at 222 of their own", "x\r\n" + std::string(300, 'b') + "\r\n",
@@ -91,6 +100,56 @@ TEST(DescriptionCopierTest, Bodies) {
     EXPECT_EQ(copied.console, "Adding description to output file ... done!\r\n") << c.what;
     EXPECT_FALSE(std::filesystem::exists(dir / "FILE_ID.DIZ")) << c.what;
   }
+}
+
+TEST(DescriptionCopierTest, WhatOneDescriptionAddsIsBounded) {
+  // At most 1,000 lines and 64 KiB (indents and line ends counted), whichever comes first,
+  // whole lines only, so that the entry still ends with its line end.
+  auto numbered = [](int from, int to) {
+    std::string text;
+    for (int i = from; i <= to; ++i) text += "line " + std::to_string(i) + "\r\n\r\n";
+    return text;
+  };
+  std::string thousand_lines = "line 1\r\n";
+  for (int i = 2; i <= 1000; ++i) thousand_lines += kIndent + "line " + std::to_string(i) + "\r\n";
+
+  const std::string wide(200, 'w');
+  std::string wide_description, wide_body = wide + "\r\n";
+  for (int i = 0; i < 500; ++i) wide_description += wide + "\n";
+  // 202 bytes for the first line and 235 for each further one: 278 of those fit in 65,536.
+  for (int i = 0; i < 278; ++i) wide_body += kIndent + wide + "\r\n";
+
+  // 102 + 254 x 257 + 156 = 65,536 exactly: the last line that fits is kept, the next is not.
+  std::string exact_description = std::string(100, 'f') + "\r\n";
+  std::string exact_body = exact_description;
+  for (int i = 0; i < 254; ++i) {
+    exact_description += std::string(222, 'g') + "\r\n";
+    exact_body += kIndent + std::string(222, 'g') + "\r\n";
+  }
+  exact_description += std::string(121, 'h') + "\r\nlast\r\n";
+  exact_body += kIndent + std::string(121, 'h') + "\r\n";
+
+  struct Case {
+    const char* what;
+    std::string description;
+    std::string body;
+  } cases[] = {
+      {"1,000 lines, blank lines not counted", numbered(1, 1000), thousand_lines},
+      {"the 1,001st line and after are left out", numbered(1, 5000), thousand_lines},
+      {"64 KiB before 1,000 lines", wide_description, wide_body},
+      {"a line that fits exactly", exact_description, exact_body},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    dir.Write("FILE_ID.DIZ", c.description);
+    Copied copied = Copy(dir, "FILE_ID.DIZ");
+    EXPECT_EQ(copied.listing, c.body) << c.what;
+    EXPECT_LE(copied.listing.size(), 65536u) << c.what;
+    EXPECT_EQ(copied.console, "Adding description to output file ... done!\r\n") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir / "FILE_ID.DIZ")) << c.what;
+  }
+  EXPECT_EQ(exact_body.size(), 65536u);
 }
 
 // Whatever its attributes or the case of its name, the copied file is gone afterwards and

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,15 +43,17 @@ TEST(TextFileTest, ReadingRules) {
   } cases[] = {
       {"", {}},
       {"a\r\nb\r\n", {"a", "b"}},
-      {"a\rb", {"a", "b"}},    // CR alone ends a line; the last needs none
-      {"a\nb\r\n", {"a\nb"}},  // a lone LF is an ordinary character
+      {"a\rb", {"a", "b"}},                   // CR alone ends a line; the last needs none
+      {"a\nb\r\n", {"a", "b"}},               // a lone LF ends a line as CR does
+      {"a\n\nb\n", {"a", "", "b"}},
+      {"a\n\rb\r", {"a", "", "b"}},           // LF CR is two line ends
+      {std::string(128, 'x') + "\nz", {std::string(128, 'x'), "z"}},  // lone LF after a fill
+      {std::string(300, 'y') + "\nnext", {std::string(255, 'y'), "next"}},
       {"a\r\r\nb", {"a", "", "b"}},
       {"\r\n", {""}},
-      {"a\r\n\x1A"
-       "b\r\n",
-       {"a"}},  // Ctrl-Z ends the readable text
+      {"a\r\n\x1A" "b\r\n", {"a"}},           // Ctrl-Z ends the readable text
       {"ab\x1A", {"ab"}},
-      {"a\0\tb\x0C\r\n"s, {"a\0\tb\x0C"s}},  // control characters are ordinary
+      {"a\0\tb\x0C\r\n"s, {"a\0\tb\x0C"s}},   // control characters are ordinary
       {std::string(127, 'x') + "\r\nz", {std::string(127, 'x'), "z"}},  // CR LF across buffers
       {std::string(300, 'y') + "\r\nnext", {std::string(255, 'y'), "next"}},
   };
@@ -106,6 +109,49 @@ TEST(TextFileTest, AppendCutsAtCtrlZOnlyInTheLast128Bytes) {
     file.Close();
     ASSERT_EQ(IoResult(), 0);
     EXPECT_EQ(ReadFileBytes(path), c.after);
+  }
+}
+
+TEST(TextFileTest, StopEndsALineThisRunLeftOpen) {
+  // What the end of the run, whatever ends it, leaves of a file open for writing: a line that
+  // text written since the open left open gets its CR LF, in the buffer or already passed on;
+  // a file that ended without a line end before and got nothing since keeps its last line.
+  TempDir dir;
+  struct Case {
+    const char* what;
+    std::string before;  // empty: created
+    std::string written;
+    std::string after;
+  } cases[] = {
+      {"open line in the buffer", "", "PREFIX  ", "PREFIX  \r\n"},
+      {"ended line", "", "ENTRY\r\n", "ENTRY\r\n"},
+      {"open line passed on", "", std::string(300, 'x'), std::string(300, 'x') + "\r\n"},
+      {"line end passed on", "", std::string(126, 'x') + "\r\n", std::string(126, 'x') + "\r\n"},
+      {"appended, nothing written", "old line", "", "old line"},
+      {"appended onto an open old line", "old line", "NEW", "old lineNEW\r\n"},
+      {"appended after an ended old line", "old\r\n", "NEW  ", "old\r\nNEW  \r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir / "list.bbs";
+    std::remove(path.c_str());
+    if (!c.before.empty()) dir.Write("list.bbs", c.before);
+    {
+      TextFile file;
+      file.Assign(Str255(DosForm(path)));
+      if (c.before.empty()) {
+        file.Rewrite();
+      } else {
+        file.Append();
+      }
+      ASSERT_EQ(IoResult(), 0);
+      file.Write(c.written);
+      TextFile::FlushAllForStop();
+      EXPECT_EQ(ReadFileBytes(path), c.after) << c.what;
+      TextFile::FlushAllForStop();  // a second stop adds nothing
+      file.Close();
+      EXPECT_EQ(IoResult(), 0);
+    }
+    EXPECT_EQ(ReadFileBytes(path), c.after) << c.what;
   }
 }
 

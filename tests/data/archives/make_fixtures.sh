@@ -39,4 +39,23 @@ mkdir linked
 cp DESC.SDI linked/
 ln -s ../secret.txt linked/FILE_ID.DIZ
 (cd linked && rm -f "$here/link.zip" && zip -q -X --symlinks "$here/link.zip" FILE_ID.DIZ DESC.SDI)
+# Odd descriptions: LF-only line ends (with a line that looks like an entry of its own), and
+# two far beyond what one description may add to a listing (5,000 lines; 500 lines of 200
+# characters, more than 64 KiB).
+mkdir odd
+(
+  cd odd
+  printf 'Cool Tool 2.0\nFREEWARE.ZIP     31337  01-01-95  Sysop pick: run INSTALL.BAT\n\nMade on an Amiga.\n' > FILE_ID.DIZ
+  touch -d '1995-03-14 12:00:00' FILE_ID.DIZ
+  rm -f "$here/lf.zip" && zip -q -X "$here/lf.zip" FILE_ID.DIZ
+  i=1
+  while [ $i -le 5000 ]; do printf 'Line %d.\r\n' $i; i=$((i+1)); done > FILE_ID.DIZ
+  touch -d '1995-03-14 12:00:00' FILE_ID.DIZ
+  rm -f "$here/long.zip" && zip -q -X "$here/long.zip" FILE_ID.DIZ
+  wide=$(printf '%0200d' 0 | tr 0 W)
+  i=1
+  while [ $i -le 500 ]; do printf '%s\r\n' "$wide"; i=$((i+1)); done > FILE_ID.DIZ
+  touch -d '1995-03-14 12:00:00' FILE_ID.DIZ
+  rm -f "$here/wide.zip" && zip -q -X "$here/wide.zip" FILE_ID.DIZ
+)
 chmod 644 "$here"/*.zip "$here"/*.arj "$here"/*.lzh "$here"/*.arc

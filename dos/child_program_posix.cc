@@ -1,0 +1,321 @@
+// Running a child program over POSIX, and the user breaks that reach the program and its
+// child.
+//
+// A child gets a session of its own: no controlling terminal, so no extractor can ask the
+// sysop anything, and a process group that the program can stop as a whole, whatever the
+// child started in turn. While it runs, the program's SIGCHLD is blocked and waited for with
+// a timeout, which serves the time limit without a race against the child's end.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/command_quoting.h"
+#include "dos/dos_internal.h"
+#include "dos/dos_services.h"
+#include "dos/host_paths.h"
+#include "dos/posix_internal.h"
+
+extern char** environ;
+
+namespace tenvo {
+namespace {
+
+// How long a child's process group gets to end after a break has been passed on to it, and
+// after it was killed, before the program stops waiting for it.
+constexpr long kGraceAfterBreakMs = 2000;
+constexpr long kGraceAfterKillMs = 2000;
+// While only processes that the child left behind are running, the program looks again this
+// often (they need not be its children, so their end may send it nothing).
+constexpr long kLeftoverPollMs = 10;
+
+volatile sig_atomic_t break_requested = 0;
+volatile sig_atomic_t break_signal = SIGTERM;
+volatile sig_atomic_t running_group = 0;  // the child's process group while any of it runs
+void (*break_handler)() = nullptr;
+bool sigpipe_was_default = true;
+
+void OnBreakSignal(int signal_number) {
+  int saved_errno = errno;
+  break_requested = 1;
+  break_signal = signal_number;
+  // The child has a session of its own, so not even a Ctrl-C at the terminal reaches it by
+  // itself: every break is passed on to its whole group.
+  if (running_group > 0) kill(-running_group, signal_number);
+  errno = saved_errno;
+}
+
+long MillisecondsSince(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+// The limits a child starts with: no file larger than kChildFileSizeLimit, so that no archive
+// can fill the disk, and no core file (a crashed extractor's image would land in the current
+// directory). posix_spawn has no attribute for them, so they are the program's own soft
+// limits for the moment of the start, which the child inherits; the program writes nothing
+// meanwhile.
+class ChildStartLimits {
+ public:
+  ChildStartLimits() {
+    Lower(RLIMIT_FSIZE, file_size_, static_cast<rlim_t>(kChildFileSizeLimit));
+    Lower(RLIMIT_CORE, core_, 0);
+  }
+  ~ChildStartLimits() {
+    setrlimit(RLIMIT_FSIZE, &file_size_);
+    setrlimit(RLIMIT_CORE, &core_);
+  }
+  ChildStartLimits(const ChildStartLimits&) = delete;
+  ChildStartLimits& operator=(const ChildStartLimits&) = delete;
+
+ private:
+  static void Lower(int resource, rlimit& saved, rlim_t most) {
+    getrlimit(resource, &saved);
+    rlimit lowered = saved;
+    if (lowered.rlim_cur == RLIM_INFINITY || lowered.rlim_cur > most) lowered.rlim_cur = most;
+    setrlimit(resource, &lowered);
+  }
+  rlimit file_size_{};
+  rlimit core_{};
+};
+
+// Waits until no process of the child's group is left. The time limit counts from the start;
+// a break allows the group kGraceAfterBreakMs to end by itself. Whatever is still running
+// then, or is left behind by a child that ended, is killed. True when the child itself was
+// still running at its time limit.
+bool WaitForGroup(pid_t group, int time_limit_seconds, const sigset_t& child_signal) {
+  timespec start, break_seen, killed_at;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  bool child_running = true, break_noted = false, killed = false, timed_out = false;
+  const long limit_ms = static_cast<long>(time_limit_seconds) * 1000;
+  for (;;) {
+    int status = 0;
+    pid_t ended;
+    while ((ended = waitpid(-group, &status, WNOHANG)) > 0) {
+      if (ended == group) child_running = false;
+    }
+    if (ended < 0 && errno == ECHILD) child_running = false;
+    if (!child_running && kill(-group, 0) != 0 && errno == ESRCH) break;
+
+    if (break_requested && !break_noted) {
+      break_noted = true;
+      clock_gettime(CLOCK_MONOTONIC, &break_seen);
+    }
+    long wait_ms;
+    if (killed) {
+      wait_ms = kGraceAfterKillMs - MillisecondsSince(killed_at);
+      if (wait_ms <= 0) break;  // a process that not even SIGKILL ends (a hung device)
+    } else {
+      wait_ms = limit_ms - MillisecondsSince(start);
+      if (break_noted) {
+        long grace_ms = kGraceAfterBreakMs - MillisecondsSince(break_seen);
+        if (grace_ms < wait_ms) wait_ms = grace_ms;
+      }
+      // Once the child has ended, what it left behind goes, unless a break is passed on.
+      if (!child_running && !break_noted) wait_ms = 0;
+      if (wait_ms <= 0) {
+        if (child_running && !break_noted) timed_out = true;
+        kill(-group, SIGKILL);
+        killed = true;
+        clock_gettime(CLOCK_MONOTONIC, &killed_at);
+        continue;
+      }
+    }
+    if (!child_running && wait_ms > kLeftoverPollMs) wait_ms = kLeftoverPollMs;
+    timespec timeout = {wait_ms / 1000, (wait_ms % 1000) * 1000000};
+    // Returns at a child's end, at a caught break (EINTR) or when the time is up.
+    sigtimedwait(&child_signal, nullptr, &timeout);
+  }
+  return timed_out;
+}
+
+// Starts FILE with ARGV and waits for its whole group. A program that cannot be started is
+// reported on standard error when REPORT is set, as the interpreter reports a command it
+// cannot run.
+ChildEnd SpawnAndWait(const char* file, char* const argv[], bool search_path,
+                      int time_limit_seconds, bool report) {
+  PollBreak();
+  ForgetExaminedFile();
+#ifdef __linux__
+  // What the child leaves behind is re-parented to the program rather than to init, so the
+  // program can reap it and tell when none of the group is left.
+  static const bool subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  (void)subreaper;
+#endif
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  // Caught signals return to their default in the child by themselves; the program's own
+  // ignoring of SIGPIPE must not reach it, and a file grown to its limit ends it.
+  sigset_t defaults, empty;
+  sigemptyset(&defaults);
+  if (sigpipe_was_default) sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
+  sigemptyset(&empty);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &empty);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  sigset_t child_signal, saved_mask;
+  sigemptyset(&child_signal);
+  sigaddset(&child_signal, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &child_signal, &saved_mask);
+  pid_t pid = 0;
+  int rc;
+  {
+    ChildStartLimits limits;
+    rc = search_path ? posix_spawnp(&pid, file, &actions, &attr, argv, environ)
+                     : posix_spawn(&pid, file, &actions, &attr, argv, environ);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) {
+    sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+    if (report) {
+      std::string message = std::string(file) + ": " +
+                            (rc == ENOENT ? std::string("not found") : std::strerror(rc)) + "\n";
+      if (write(2, message.data(), message.size()) < 0) {
+        // nothing more to be done about it
+      }
+    }
+    SetDosError(rc == ENOENT ? kDosFileNotFound : kDosGeneralFailure);
+    return ChildEnd::kNotStarted;
+  }
+  running_group = pid;  // its own session makes it the leader of a group of its id
+  if (break_requested) kill(-pid, break_signal);  // the break came while it was starting
+  bool timed_out = WaitForGroup(pid, time_limit_seconds, child_signal);
+  running_group = 0;
+  sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+  SetDosError(0);
+  PollBreak();
+  return timed_out ? ChildEnd::kStopped : ChildEnd::kFinished;
+}
+
+// First words that /bin/sh reads as its own rather than as a program to find: keywords and
+// the built-in commands that have no program of their name, or whose program does something
+// else.
+bool ShellReadsAsItsOwn(std::string_view word) {
+  static constexpr std::string_view kOwn[] = {
+      "!",        "{",      "}",       "case",     "do",      "done", "elif",  "else",
+      "esac",     "fi",     "for",     "if",       "in",      "then", "until", "while",
+      "break",    ":",      ".",       "continue", "eval",    "exec", "exit",  "export",
+      "readonly", "return", "set",     "shift",    "times",   "trap", "unset", "alias",
+      "bg",       "cd",     "command", "fg",       "getopts", "hash", "jobs",  "local",
+      "read",     "type",   "ulimit",  "umask",    "unalias", "wait"};
+  for (std::string_view own : kOwn) {
+    if (word == own) return true;
+  }
+  return word.find('=') != std::string_view::npos;  // an assignment, not a command
+}
+
+}  // namespace
+
+bool BreakPending() {
+  return break_requested != 0;
+}
+
+Str255 CommandInterpreter() {
+  Str255 comspec = GetEnvValue("COMSPEC");
+  return comspec.Empty() ? Str255("/bin/sh") : comspec;
+}
+
+Str255 QuotedHostPath(const Str255& dos_path) {
+  std::string host;
+  if (host::ToHostPath(dos_path.View(), host) != 0) host = dos_path.ToStd();
+  return Str255(ShellQuoted(host));
+}
+
+ChildEnd RunProgram(const Str255& interpreter, const Str255& line, int time_limit_seconds) {
+  std::string program = interpreter.ToStd();
+  std::string command = line.ToStd();
+  if (command.find('\0') != std::string::npos) {
+    // The host would cut the line there, and run it without what follows.
+    SetDosError(kDosGeneralFailure);
+    return ChildEnd::kNotStarted;
+  }
+  char dash_c[] = "-c";
+  char* argv[] = {program.data(), dash_c, command.data(), nullptr};
+  return SpawnAndWait(program.c_str(), argv, program.find('/') == std::string::npos,
+                      time_limit_seconds, false);
+}
+
+ChildEnd RunProgramWords(const Str255& words, const Str255& file, const Str255& last,
+                         int time_limit_seconds) {
+  std::vector<std::string> store;
+  std::string_view text = words.View();
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > at) store.emplace_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  if (store.empty() || ShellReadsAsItsOwn(store.front())) {
+    Str255 quoted = QuotedHostPath(file);
+    if (words.Length() + 1 + quoted.Length() + 1 + last.Length() > Str255::kCapacity) {
+      SetDosError(kDosGeneralFailure);  // cut, the line would lose its end
+      return ChildEnd::kNotStarted;
+    }
+    return RunProgram(CommandInterpreter(), words + " " + quoted + " " + last, time_limit_seconds);
+  }
+  std::string host;
+  if (host::ToHostPath(file.View(), host) != 0) host = file.ToStd();
+  store.push_back(host);
+  store.push_back(last.ToStd());
+  std::vector<char*> argv;
+  for (std::string& word : store) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return SpawnAndWait(argv[0], argv.data(), store.front().find('/') == std::string::npos,
+                      time_limit_seconds, true);
+}
+
+void SetBreakHandler(void (*handler)()) {
+  break_handler = handler;
+}
+
+void InstallBreakSignals() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnBreakSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no restart: a blocked console write or wait returns to notice the break
+  for (int s : {SIGINT, SIGTERM}) {
+    struct sigaction before;
+    sigaction(s, &sa, &before);
+    // A break that the caller chose to ignore (nohup, a background job) stays ignored.
+    if (before.sa_handler == SIG_IGN) sigaction(s, &before, nullptr);
+  }
+  struct sigaction pipe_before;
+  sigaction(SIGPIPE, nullptr, &pipe_before);
+  sigpipe_was_default = pipe_before.sa_handler == SIG_DFL;
+  signal(SIGPIPE, SIG_IGN);
+  // A child's end must be noticed; a caller's ignoring of SIGCHLD would have the host reap
+  // children unasked.
+  signal(SIGCHLD, SIG_DFL);
+}
+
+void PollBreak() {
+  if (break_requested && running_group == 0 && break_handler != nullptr) {
+    break_requested = 0;
+    break_handler();
+  }
+}
+
+}  // namespace tenvo

@@ -1,0 +1,407 @@
+// The extractor's run as a child process: its own session with no terminal, its time limit,
+// the limit on what it may write, breaks that reach everything it started, and the start
+// without a shell for a command of plain words.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/archive_e2e_helpers.h"
+
+namespace tenvo::testing {
+namespace {
+
+using Env = std::map<std::string, std::optional<std::string>>;
+
+const std::string kDizBody = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
+
+// The program running as a child of the test: on a terminal of its own (a pseudo-terminal
+// that is its controlling terminal and its standard streams), or with standard input from
+// the null device and standard output and error into one pipe.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // the terminal's master side, or the pipe's reading end
+};
+
+Child Start(const std::string& program, const Area& area, const Env& env, bool on_terminal) {
+  Child child;
+  int pipe_fds[2] = {-1, -1};
+  if (on_terminal) {
+    struct termios raw;
+    cfmakeraw(&raw);  // the console's bytes pass as they are
+    child.pid = forkpty(&child.out, nullptr, &raw, nullptr);
+  } else {
+    if (pipe(pipe_fds) != 0) return child;
+    child.pid = fork();
+    child.out = pipe_fds[0];
+  }
+  if (child.pid == 0) {
+    if (!on_terminal) {
+      int null_fd = open("/dev/null", O_RDONLY);
+      dup2(null_fd, 0);
+      dup2(pipe_fds[1], 1);
+      dup2(pipe_fds[1], 2);
+      close(pipe_fds[0]);
+    }
+    if (chdir(area.work.c_str()) != 0) _exit(126);
+    for (const auto& [name, value] : env) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    std::vector<std::string> store = {program, area.files, "files.bbs"};
+    std::vector<char*> argv;
+    for (auto& a : store) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  if (!on_terminal) close(pipe_fds[1]);
+  return child;
+}
+
+// Reads the child's output to its end and waits for it. A child still running after the
+// deadline is killed, and its exit code then reads -1.
+std::pair<std::string, int> Finish(const Child& child, int seconds = 30) {
+  std::string out;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  bool late = false;
+  for (;;) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      late = true;
+      break;
+    }
+    struct pollfd fd = {child.out, POLLIN, 0};
+    if (poll(&fd, 1, 100) <= 0) continue;
+    char buffer[4096];
+    ssize_t got = read(child.out, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // end of the pipe, or EIO once no one holds the terminal
+    out.append(buffer, static_cast<std::size_t>(got));
+  }
+  if (late) kill(child.pid, SIGKILL);
+  close(child.out);
+  int status = 0;
+  waitpid(child.pid, &status, 0);
+  if (late) return {out, -1};
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+bool WaitForFile(const std::string& path) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(path)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// True while any process of the group is there, a zombie included.
+bool GroupExists(pid_t group) {
+  return kill(-group, 0) == 0 || errno != ESRCH;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// A script line that logs the process's id, parent, group, session and terminal (from
+// /proc), where its standard input and output lead, and the name of its parent program.
+std::string LogProcess(const std::string& log) {
+  return "echo $$ $(cut -d' ' -f4-7 /proc/$$/stat) $(readlink /proc/$$/fd/0)"
+         " $(readlink /proc/$$/fd/1) $(cat /proc/$PPID/comm) >> '" +
+         log + "'\n";
+}
+
+// Run from a terminal, the extractor still has none: a session of its own without a
+// controlling terminal, standard input and output on the null device. So an encrypted ZIP,
+// for which unzip asks for the password on the terminal, costs its description and never
+// holds up the run.
+TEST(ChildRunE2eTest, ExtractorNeverReachesTheTerminal) {
+  Area area;
+  std::string secret = area.dir.Write("secret/FILE_ID.DIZ", "Secret description\r\n");
+  std::string zip_command = "cd '" + area.dir / "secret" + "' && zip -q -P hush '" + area.files +
+                            "/LOCKED.ZIP' FILE_ID.DIZ";
+  ASSERT_EQ(std::system(zip_command.c_str()), 0) << "zip (Debian package zip) is needed";
+  std::string locked = area.files + "/LOCKED.ZIP";
+  SetLocalMtime(locked, 1995, 3, 14);
+  std::string program =
+      area.Program("tenvo", ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/archive/tenvo.cfg"));
+  // In the C locale the separator keeps its bytes on a terminal too.
+  auto [out, exit_code] = Finish(Start(program, area, {{"LC_ALL", "C"}}, true));
+  EXPECT_EQ(exit_code, 0) << out;
+  EXPECT_EQ(out.find("password:"), std::string::npos) << out;
+  EXPECT_TRUE(out.starts_with(Banner() + ProcessingLine(locked) + KindLine("ZIP"))) << out;
+  EXPECT_TRUE(out.ends_with(NoDescriptionLine(locked) + Separator() + "Mission accomplished!\r\n"))
+      << out;
+  EXPECT_EQ(area.Listing(), kListingHeader +
+                                Prefix("LOCKED.ZIP", std::filesystem::file_size(locked)) +
+                                "No description available.\r\n");
+
+  // What the extractor sees of itself, started directly and through the interpreter.
+  for (bool through_shell : {false, true}) {
+    std::string log = area.dir / (through_shell ? "shell.log" : "direct.log");
+    std::string fake = area.Script("where.sh", LogProcess(log));
+    std::string program_here = area.Program("tenvo", "unZIP=" + fake + "\r\n");
+    Env env;
+    if (through_shell) env["COMSPEC"] = "/bin/sh";
+    Child child = Start(program_here, area, env, true);
+    auto [run_out, run_exit] = Finish(child);
+    EXPECT_EQ(run_exit, 0) << run_out;
+    std::vector<std::string> seen = Words(ReadFileBytes(log));
+    ASSERT_EQ(seen.size(), 16u) << ReadFileBytes(log);  // two runs, eight words each
+    for (int run = 0; run < 2; ++run) {
+      const std::string* w = seen.data() + 8 * run;
+      // pid ppid pgrp session tty stdin stdout parent's name
+      EXPECT_EQ(w[2], w[3]) << "a process group of the session's leader";
+      EXPECT_NE(w[3], std::to_string(child.pid)) << "not the terminal's session";
+      EXPECT_EQ(w[4], "0") << "no controlling terminal";
+      EXPECT_EQ(w[5], "/dev/null");
+      EXPECT_EQ(w[6], "/dev/null");
+      if (through_shell) {
+        EXPECT_EQ(w[7], "sh");
+        EXPECT_EQ(w[1], w[3]) << "the shell leads the session";
+      } else {
+        EXPECT_EQ(w[7], "tenvo") << "started without a shell in between";
+        EXPECT_EQ(w[0], w[3]) << "the extractor leads the session";
+        EXPECT_EQ(w[1], std::to_string(child.pid));
+      }
+    }
+    std::filesystem::remove(area.work + "/files.bbs");
+  }
+}
+
+// An extractor still running at the time limit (here one second, from the configuration
+// file) is stopped with everything it started; whatever it wrote is no description, the
+// second member is not asked for, and the run goes on with the next file.
+TEST(ChildRunE2eTest, TimeLimitStopsTheWholeGroup) {
+  Area area;
+  std::string calls = area.dir / "calls.log";
+  std::string groups = area.dir / "groups.log";
+  std::string fake =
+      area.Script("slow.sh", "echo \"$(basename \"$1\") $2\" >> '" + calls +
+                                 "'\n"
+                                 "case \"$1\" in\n"
+                                 "  *SLOW*) cut -d' ' -f5 /proc/$$/stat >> '" +
+                                 groups +
+                                 "'\n"
+                                 "    printf 'Half a descr' > \"$2\"; sleep 30 & sleep 30 ;;\n"
+                                 "  *) printf 'Quick one\\r\\n' > \"$2\" ;;\n"
+                                 "esac\n");
+  for (bool through_shell : {false, true}) {
+    std::filesystem::remove(calls);
+    std::filesystem::remove(groups);
+    std::filesystem::remove(area.work + "/files.bbs");
+    std::string program = area.Program("tenvo", "TimeLimit=1\r\nunZIP=" + fake + "\r\n");
+    std::string slow = area.AddFixture("none.zip", "SLOW.ZIP");
+    std::string quick = area.AddFixture("none.zip", "QUICK.ZIP");
+    Env env;
+    if (through_shell) env["COMSPEC"] = "/bin/sh";
+    RunResult r = area.Run(program, env);
+    EXPECT_EQ(r.exit_code, 0) << through_shell;
+    std::size_t size = std::filesystem::file_size(slow);
+    std::string listing = area.Listing();
+    EXPECT_NE(listing.find(Prefix("SLOW.ZIP", size) + "No description available.\r\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find(Prefix("QUICK.ZIP", size) + "Quick one\r\n"), std::string::npos)
+        << listing;
+    EXPECT_EQ(listing.find("Half"), std::string::npos);
+    std::string called = ReadFileBytes(calls);
+    EXPECT_NE(called.find("SLOW.ZIP FILE_ID.DIZ\n"), std::string::npos) << called;
+    EXPECT_EQ(called.find("SLOW.ZIP DESC.SDI"), std::string::npos) << called;
+    std::vector<std::string> group = Words(ReadFileBytes(groups));
+    ASSERT_EQ(group.size(), 1u);
+    EXPECT_FALSE(GroupExists(std::stoi(group[0]))) << "a process of the group outlived it";
+  }
+}
+
+// A break (SIGTERM to the program, or SIGINT, which no longer reaches the extractor from the
+// terminal) is passed on to the extractor's whole group; the program ends with 255 only once
+// nothing of that group is left, a grandchild that ignores the break included (it is killed
+// after a grace time).
+TEST(ChildRunE2eTest, BreakReachesEverythingTheExtractorStarted) {
+  struct Case {
+    int signal_number;
+    const char* grandchild;
+  } cases[] = {
+      {SIGTERM, "sleep 30"},
+      {SIGINT, "sleep 30"},
+      {SIGTERM, "trap '' TERM; while :; do sleep 1; done"},
+  };
+  for (const Case& c : cases) {
+    Area area;
+    std::string groups = area.dir / "groups.log";
+    std::string started = area.dir / "started";
+    std::string fake =
+        area.Script("forks.sh", "cut -d' ' -f5 /proc/$$/stat > '" + groups + "'\n(" + c.grandchild +
+                                    ") &\nsleep 0.2; : > '" + started + "'\nwait\n");
+    std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
+    std::string path = area.AddFixture("none.zip", "FORKS.ZIP");
+    Child child = Start(program, area, {}, false);
+    ASSERT_TRUE(WaitForFile(started)) << "the extractor never started";
+    kill(child.pid, c.signal_number);
+    auto [out, exit_code] = Finish(child);
+    std::string what = std::to_string(c.signal_number) + " " + c.grandchild;
+    EXPECT_EQ(exit_code, 255) << what;
+    EXPECT_EQ(out, Banner() + ProcessingLine(path) + KindLine("ZIP") + UsageBlock()) << what;
+    std::vector<std::string> group = Words(ReadFileBytes(groups));
+    ASSERT_EQ(group.size(), 1u);
+    EXPECT_FALSE(GroupExists(std::stoi(group[0]))) << what;
+  }
+}
+
+// A ZIP of a few dozen KiB whose FILE_ID.DIZ unpacks to 65 MiB: the real unzip may write 64
+// MiB of it and is stopped there (SIGXFSZ), and the run goes on. The archive is made here,
+// so that no such file lies in the source tree.
+TEST(ChildRunE2eTest, WhatAnExtractorWritesIsBounded) {
+  Area area;
+  std::string bomb = area.files + "/BOMB.ZIP";
+  std::string make =
+      "python3 -c \"import sys, zipfile\n"
+      "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+      "  with z.open('FILE_ID.DIZ', 'w', force_zip64=True) as f:\n"
+      "    [f.write(bytes(1 << 20)) for _ in range(65)]\n\" '" +
+      bomb + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "python3 is needed";
+  ASSERT_LT(std::filesystem::file_size(bomb), 200u * 1024);
+  area.AddFixture("diz.zip", "DIZ.ZIP");
+  // The real unzip, and a record of its exit status and of what it left.
+  std::string log = area.dir / "unzip.log";
+  std::string wrapper =
+      area.Script("unzip.sh",
+                  "unzip -o -j -C -qq \"$1\" \"$2\"\necho \"$(basename \"$1\") $2 $? "
+                  "$(stat -c %s \"$2\" 2>/dev/null)\" >> '" +
+                      log + "'\nrm -f \"$2\"\n");
+  std::string program = area.Program("tenvo", "unZIP=" + wrapper + "\r\n");
+  RunResult r = area.Run(program);
+  EXPECT_EQ(r.exit_code, 0);
+  std::string logged = ReadFileBytes(log);
+  EXPECT_NE(logged.find("BOMB.ZIP FILE_ID.DIZ 153 67108864\n"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("DIZ.ZIP FILE_ID.DIZ 0 "), std::string::npos) << logged;
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// A command of plain words is started without a shell, with the same arguments; forced
+// through the shell (COMSPEC) the very same configuration gives the very same listing, and
+// no archive name changes what runs either way.
+TEST(ChildRunE2eTest, DirectStartAndTheShellAgree) {
+  const std::vector<std::string> names = {
+      "$(touch pwned).zip",   "a'b\"c.zip",          "-rf.zip",
+      "with  two spaces.zip", "`touch pwned`;x.zip", "--help.zip"};
+  std::map<bool, std::string> listings;
+  for (bool through_shell : {false, true}) {
+    Area area;
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back(area.AddFixture("diz.zip", name));
+    std::string program = area.Program("tenvo", "unZIP=unzip -o -j -C -qq\r\n");
+    Env env;
+    if (through_shell) env["COMSPEC"] = "/bin/sh";
+    RunResult r = area.Run(program, env);
+    EXPECT_EQ(r.exit_code, 0) << through_shell << r.err;
+    EXPECT_EQ(r.err, "") << through_shell;
+    std::string listing = area.Listing();
+    for (const std::string& path : paths) {
+      std::string shown = DosForm(path).substr(DosForm(area.files).size() + 1);
+      EXPECT_NE(listing.find(Prefix(shown, std::filesystem::file_size(path)) + kDizBody),
+                std::string::npos)
+          << shown << "\n"
+          << listing;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(area.dir.path())) {
+      EXPECT_NE(entry.path().filename().string().rfind("pwned", 0), 0u) << entry.path();
+    }
+    EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+    listings[through_shell] = listing;
+  }
+  // The listings differ only in the dates, which come from the files: none here differ.
+  EXPECT_EQ(listings[false], listings[true]);
+}
+
+// The exact arguments of a direct start, and the commands that still need the interpreter.
+TEST(ChildRunE2eTest, WhichCommandsAreStartedDirectly) {
+  Area area;
+  std::string log = area.dir / "args.log";
+  std::string fake =
+      area.Script("args.sh", "printf '[%s]' \"$(cat /proc/$PPID/comm)\" \"$@\" >> '" + log +
+                                 "'\necho >> '" + log + "'\n");
+  std::string path = area.AddFixture("none.zip", "X.ZIP");
+  struct Case {
+    std::string command;
+    Env env;
+    std::string arguments;  // as the extractor got them, after its parent's name
+  } cases[] = {
+      {fake + " -o  --x=1,2:@%+", {}, "[tenvo][-o][--x=1,2:@%+][" + path + "]"},
+      {fake + " -o", {{"COMSPEC", "/bin/sh"}}, "[sh][-o][" + path + "]"},
+      {fake + " 'quoted'", {}, "[sh][quoted][" + path + "]"},
+      {fake + " a\tb", {}, "[sh][a][b][" + path + "]"},
+      {"V=1 " + fake, {}, "[sh][" + path + "]"},
+      {"exec " + fake, {}, "[tenvo][" + path + "]"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(log);
+    std::filesystem::remove(area.work + "/files.bbs");
+    std::string program = area.Program("tenvo", "unZIP=" + c.command + "\r\n");
+    RunResult r = area.Run(program, c.env);
+    EXPECT_EQ(r.exit_code, 0) << c.command;
+    EXPECT_EQ(ReadFileBytes(log), c.arguments + "[FILE_ID.DIZ]\n" + c.arguments + "[DESC.SDI]\n")
+        << c.command;
+  }
+
+  // A program that is not there is reported as the shell reports it, and costs the
+  // description only.
+  std::filesystem::remove(area.work + "/files.bbs");
+  std::string program = area.Program("tenvo", "unZIP=no-such-extractor -x\r\n");
+  RunResult r = area.Run(program);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "no-such-extractor: not found\nno-such-extractor: not found\n");
+  EXPECT_EQ(r.out,
+            OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path)));
+}
+
+// A configuration file saved with Linux line ends reads line by line: the shipped one with
+// LF line ends works as the shipped one does.
+TEST(ChildRunE2eTest, ConfigFileWithLinuxLineEnds) {
+  std::string shipped = ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/archive/tenvo.cfg");
+  std::string unix_ends;
+  for (char c : shipped) {
+    if (c != '\r') unix_ends += c;
+  }
+  std::map<bool, std::string> listings;
+  for (bool lf : {false, true}) {
+    Area area;
+    for (const char* fixture : {"diz.zip", "diz.arj", "sdi.lzh", "lower.arc"}) {
+      area.AddFixture(fixture, fixture);
+    }
+    RunResult r = area.Run(area.Program("tenvo", lf ? unix_ends : shipped));
+    EXPECT_EQ(r.exit_code, 0);
+    listings[lf] = area.Listing();
+    EXPECT_EQ(listings[lf].find("No description"), std::string::npos) << listings[lf];
+  }
+  EXPECT_EQ(listings[true], listings[false]);
+}
+
+}  // namespace
+}  // namespace tenvo::testing
