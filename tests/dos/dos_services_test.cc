@@ -56,8 +56,8 @@ TEST_F(DosServicesTest, SearchFollowsDosWildcardRules) {
     const char* pattern;
     Names names;
   } cases[] = {
-      {"*.*",
-       {"README.TXT", "MIXED.ZIP", "LONG_NAME.V2.ZIP", "NOEXT", "WITH BLANK.ZIP", "LINK.TXT"}},
+      {"*.*", {"README.TXT", "MIXED.ZIP", "LONG_NAME.V2.ZIP", "NOEXT", "WITH BLANK.ZIP",
+               "LINK.TXT"}},
       {"*.ZIP", {"MIXED.ZIP", "LONG_NAME.V2.ZIP", "WITH BLANK.ZIP"}},
       {"*.zip", {"MIXED.ZIP", "LONG_NAME.V2.ZIP", "WITH BLANK.ZIP"}},
       {"*", {"NOEXT"}},

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos_services.h"
 #include "listing/process_file.h"
+#include "dos/dos_services.h"
 #include "run/io_error.h"
 #include "tests/support/capture_stdout.h"
 #include "tests/support/temp_dir.h"

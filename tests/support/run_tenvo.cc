@@ -13,9 +13,7 @@
 
 namespace tenvo::testing {
 
-std::string TenvoBinary() {
-  return TENVO_BINARY;
-}
+std::string TenvoBinary() { return TENVO_BINARY; }
 
 RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& options) {
   int out_pipe[2], err_pipe[2];

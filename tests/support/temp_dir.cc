@@ -60,8 +60,8 @@ void WriteFileBytes(const std::string& host_path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + host_path);
 }
 
-void SetLocalMtime(const std::string& host_path, int year, int month, int day, int hour, int minute,
-                   int second) {
+void SetLocalMtime(const std::string& host_path, int year, int month, int day, int hour,
+                   int minute, int second) {
   std::tm tm{};
   tm.tm_year = year - 1900;
   tm.tm_mon = month - 1;
