@@ -203,6 +203,12 @@ void SetAttributes(const Str255& name, std::uint8_t attributes) {
     SetDosError(kDosAccessDenied);
     return;
   }
+  // A scratch file is cleared only to be removed, and its removal ignores the attribute:
+  // the attribute is the file's, shared by every hard link of it, so it stays as it is.
+  if (IsScratchName(name.View()) && (attributes & kAttrReadOnly) == 0) {
+    SetDosError(0);
+    return;
+  }
   DWORD wanted = (attributes & kAttrReadOnly)
                      ? (now | FILE_ATTRIBUTE_READONLY)
                      : (now & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));

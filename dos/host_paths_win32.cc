@@ -141,9 +141,6 @@ int ResolveName(const Str255& name, std::wstring& host) {
 bool RemoveScratchEntry(const std::wstring& host) {
   DWORD attributes = GetFileAttributesW(host.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-  if (attributes & FILE_ATTRIBUTE_READONLY) {
-    SetFileAttributesW(host.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-  }
   bool directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   // A link or junction is removed itself; only a real directory is emptied first.
   if (directory && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
@@ -159,8 +156,38 @@ bool RemoveScratchEntry(const std::wstring& host) {
       FindClose(find);
     }
   }
-  BOOL removed = directory ? RemoveDirectoryW(host.c_str()) : DeleteFileW(host.c_str());
-  return removed != 0;
+  // The name goes through a handle of the entry itself, never of what a link names. The
+  // read-only attribute belongs to the file, shared by all its hard links: it is ignored
+  // where the host can, and otherwise cleared for the removal and given back to the file
+  // through the handle, so that a link elsewhere keeps it.
+  HANDLE entry =
+      CreateFileW(host.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (entry == INVALID_HANDLE_VALUE) return false;
+  // FileDispositionInfoEx (Windows 10 1809 and later), spelt out: the headers offer it only
+  // to builds that require that version.
+  constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+  constexpr DWORD kDelete = 0x1, kPosixSemantics = 0x2, kIgnoreReadOnly = 0x10;
+  DWORD flags = kDelete | kPosixSemantics | kIgnoreReadOnly;
+  bool removed = SetFileInformationByHandle(entry, kDispositionInfoEx, &flags, sizeof flags) != 0;
+  if (!removed) {
+    FILE_BASIC_INFO basic{};
+    bool known = GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof basic) != 0;
+    bool read_only = known && (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (read_only) {
+      FILE_BASIC_INFO writable = basic;
+      writable.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+      if (writable.FileAttributes == 0) writable.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+      SetFileInformationByHandle(entry, FileBasicInfo, &writable, sizeof writable);
+    }
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    removed = SetFileInformationByHandle(entry, FileDispositionInfo, &disposition,
+                                         sizeof disposition) != 0;
+    if (read_only) SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof basic);
+  }
+  CloseHandle(entry);
+  return removed;
 }
 
 }  // namespace tenvo::win

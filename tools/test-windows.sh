@@ -17,12 +17,12 @@ fail() {
 }
 
 echo "== Windows: cross build"
-mkdir -p "$WINEPREFIX"
-# One persistent wine server, started apart from every pipe, before CMake and CTest run
-# anything under Wine: a server started by a test would inherit CTest's pipes.
-wineserver -p </dev/null >/dev/null 2>&1 || true
 timeout 300 cmake --preset windows >/dev/null
 timeout 900 cmake --build --preset windows -j"$jobs"
+# The Wine prefix made and one persistent wine server started, apart from every pipe, before
+# CTest runs anything under Wine: a server or helper started by a test would inherit CTest's
+# pipes. The build tree's own runner does both, once.
+timeout 300 build-windows/wine-run.sh cmd /c exit </dev/null >/dev/null 2>&1
 
 echo "== Windows: unit and end-to-end tests under Wine"
 timeout 600 ctest --preset windows -j"$jobs" --no-tests=error

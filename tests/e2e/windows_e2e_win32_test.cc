@@ -118,6 +118,27 @@ TEST(WindowsE2eTest, ScratchNamesOfAnyKindAreRemoved) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{"command-line.txt"});
 }
 
+// A read-only hard link under a scratch name goes; the file it shares keeps its attribute.
+TEST(WindowsE2eTest, ReadOnlyHardLinkUnderAScratchNameGoesAndTheFileKeepsItsAttribute) {
+  Area area;
+  std::string shared = area.dir.Write("shared.txt", "kept\r\n");
+  std::string link = area.work + "\\FILE_ID.DIZ";
+  if (!CreateHardLinkA(link.c_str(), shared.c_str(), nullptr)) {
+    GTEST_SKIP() << "this file system makes no hard links";
+  }
+  SetFileAttributesA(shared.c_str(), FILE_ATTRIBUTE_READONLY);
+  if ((GetFileAttributesA(shared.c_str()) & FILE_ATTRIBUTE_READONLY) == 0) {
+    GTEST_SKIP() << "this host keeps no read-only attribute";
+  }
+  area.Add("NOTES.TXT", "plain text");
+  RunResult run = area.Run(ProgramWithStandIn(area, "describe"));
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_FALSE(std::filesystem::exists(link));
+  EXPECT_NE(GetFileAttributesA(shared.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(ReadFileBytes(shared), "kept\r\n");
+  SetFileAttributesA(shared.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // A UNC path is no DOS path: as either argument it ends the run with that argument's code.
 TEST(WindowsE2eTest, UncPathsAreRefusedWithTheirCode) {
   Area area;
