@@ -3,6 +3,7 @@
 // The child runs in a job object of its own, so that its time limit and a stop of the run end
 // it and everything it started; the console's break events end the run once it has ended.
 #include <windows.h>
+#undef GetCurrentDirectory  // a DOS service of that name is declared below
 
 #include <atomic>
 #include <initializer_list>

@@ -243,6 +243,12 @@ void SetAttributes(const Str255& name, std::uint8_t attributes) {
     SetDosError(kDosAccessDenied);
     return;
   }
+  // A scratch file is made writable only to be removed, and removing a name needs no write
+  // permission on the file; the mode is the file's, shared by every hard link of it.
+  if (IsScratchName(name.View()) && (attributes & kAttrReadOnly) == 0) {
+    SetDosError(0);
+    return;
+  }
   mode_t mode = st.st_mode & 07777;
   mode = (attributes & kAttrReadOnly) ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
                                       : (mode | S_IWUSR);

@@ -1,6 +1,7 @@
 // Fatal faults of the program itself, caught as structured exceptions. The stack keeps a
 // reserve for the handler, so that stack exhaustion is caught too.
 #include <windows.h>
+#undef GetCurrentDirectory  // a DOS service of that name is declared below
 
 #include <cstdint>
 #include <new>

@@ -3,6 +3,7 @@
 // Files opened for reading only are served through the examined-file cache; other DOS
 // handles are slots of a small table of host handles.
 #include <windows.h>
+#undef GetCurrentDirectory  // a DOS service of that name is declared below
 
 #include <string>
 

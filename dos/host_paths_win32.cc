@@ -1,6 +1,7 @@
 // Mapping of DOS paths onto Windows host paths, inside the DOS services only. Windows paths
 // already are DOS paths; only the text changes, from the console's OEM code page to UTF-16.
 #include <windows.h>
+#undef GetCurrentDirectory  // a DOS service of that name is declared below
 
 #include <string>
 
