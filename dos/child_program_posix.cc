@@ -143,6 +143,33 @@ bool WaitForGroup(pid_t group, int time_limit_seconds, const sigset_t& child_sig
   return timed_out;
 }
 
+int passed_archive = -1;  // a file handed to the child as /dev/fd/N, or -1
+
+void ReleasePassedArchive() {
+  if (passed_archive >= 0) close(passed_archive);
+  passed_archive = -1;
+}
+
+// The host path of a file for a child. Extractors read wildcards (unzip "[", "*", "?"; 7-Zip
+// "*", "?") and "\" (a separator to arj) in an archive's name, so "[b].zip" would be read as
+// "b.zip". Such a file is handed over open, as /dev/fd/N, a name that means that one file
+// only, until the child has run.
+std::string HostPathForChild(const Str255& dos_path) {
+  ReleasePassedArchive();
+  std::string host;
+  if (host::ToHostPath(dos_path.View(), host) != 0) host = dos_path.ToStd();
+  if (host.find_first_of("*?[]\\") == std::string::npos) return host;
+  int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd >= 0 && fd < 3) {  // never one of the child's standard streams
+    int moved = fcntl(fd, F_DUPFD, 3);
+    close(fd);
+    fd = moved;
+  }
+  if (fd < 0) return host;
+  passed_archive = fd;  // without close-on-exec: the child inherits it
+  return "/dev/fd/" + std::to_string(fd);
+}
+
 // Starts FILE with ARGV and waits for its whole group. A program that cannot be started is
 // reported on standard error when REPORT is set, as the interpreter reports a command it
 // cannot run.
@@ -196,6 +223,7 @@ ChildEnd SpawnAndWait(const char* file, char* const argv[], bool search_path,
         // nothing more to be done about it
       }
     }
+    ReleasePassedArchive();
     SetDosError(rc == ENOENT ? kDosFileNotFound : kDosGeneralFailure);
     return ChildEnd::kNotStarted;
   }
@@ -204,6 +232,7 @@ ChildEnd SpawnAndWait(const char* file, char* const argv[], bool search_path,
   bool timed_out = WaitForGroup(pid, time_limit_seconds, child_signal);
   running_group = 0;
   sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+  ReleasePassedArchive();
   SetDosError(0);
   PollBreak();
   return timed_out ? ChildEnd::kStopped : ChildEnd::kFinished;
@@ -238,9 +267,7 @@ Str255 CommandInterpreter() {
 }
 
 Str255 QuotedHostPath(const Str255& dos_path) {
-  std::string host;
-  if (host::ToHostPath(dos_path.View(), host) != 0) host = dos_path.ToStd();
-  return Str255(ShellQuoted(host));
+  return Str255(ShellQuoted(HostPathForChild(dos_path)));
 }
 
 ChildEnd RunProgram(const Str255& interpreter, const Str255& line, int time_limit_seconds) {
@@ -275,9 +302,7 @@ ChildEnd RunProgramWords(const Str255& words, const Str255& file, const Str255& 
     }
     return RunProgram(CommandInterpreter(), words + " " + quoted + " " + last, time_limit_seconds);
   }
-  std::string host;
-  if (host::ToHostPath(file.View(), host) != 0) host = file.ToStd();
-  store.push_back(host);
+  store.push_back(HostPathForChild(file));
   store.push_back(last.ToStd());
   std::vector<char*> argv;
   for (std::string& word : store) argv.push_back(word.data());

@@ -78,7 +78,7 @@ std::uint8_t GetAttributes(const Str255& name);
 // Only the read-only bit has a host meaning: clear gives the owner write permission. Links
 // are never followed.
 void SetAttributes(const Str255& name, std::uint8_t attributes);
-// Erases a file; a failure latches the pending I/O error.
+// Erases a file; a failure latches the pending I/O error (never for a scratch name).
 void EraseFile(const Str255& name);
 
 // Current drive (0 is A:) and a drive's current directory without drive and leading "\"
@@ -92,7 +92,10 @@ Str255 GetEnvValue(std::string_view name);
 // The command interpreter: COMSPEC when set and not empty, otherwise the system shell.
 Str255 CommandInterpreter();
 // A DOS path in the form the command interpreter needs inside a command line: the host path,
-// quoted so that no character of it can change what the line does.
+// quoted so that no character of it can change what the line does. A name holding a character
+// that extractors read as a pattern or a separator ("*", "?", "[", "]", "\") becomes
+// "/dev/fd/N" for that file, held open until the next child program has run; RunProgramWords
+// hands such a file over alike.
 Str255 QuotedHostPath(const Str255& dos_path);
 
 // How a child program's run ended.
@@ -134,10 +137,16 @@ Str255 ArgumentText(int n);
 std::size_t ArgumentLength(int n);
 
 // Declares a bare name (no drive, no "\") as a scratch file of the current directory: it is
-// looked up without regard to case, erasing it erases every case variant, and an entry of
-// that name that is a link or anything but a regular file is never read, followed or
-// changed: a link is removed and the name counts as absent.
+// looked up without regard to case, and erasing it erases every entry of that name in any case
+// and of any kind (a directory with what it holds), never following a link and never stopping
+// the run. An entry that is a link or anything but a regular file is never read, followed or
+// changed (a link is removed) and counts as absent; an unreadable one is made readable by its
+// owner when it has no other name, and otherwise counts as absent. Setting its attributes
+// never changes a file that has another name.
 void DeclareScratchName(std::string_view name);
+// Removes every entry of a scratch name from the current directory, as erasing it does; true
+// when none is left.
+bool RemoveScratchEntries(std::string_view name);
 
 // While held, a file opened for reading only stays open after it is closed, and opening it
 // again is served from that same open file and its first bytes, without asking the host

@@ -145,9 +145,10 @@ int DosCodeOf(int err, const std::string& host_path) {
 }
 
 // Resolves a DOS name for a file operation; fails for other drives and for wildcards, which
-// name no single file.
+// name no single file (unless the name is that of the entry the search just found).
 int ResolveName(const Str255& name, std::string& host) {
-  if (HasWildcard(name.View())) return kDosPathNotFound;
+  // A host name may hold "*" or "?" itself: the entry the search just found is that file.
+  if (HasWildcard(name.View()) && !host::IsLastFound(name.View())) return kDosPathNotFound;
   if (name.Empty()) return kDosFileNotFound;
   return host::ToHostPath(name.View(), host);
 }
@@ -197,28 +198,15 @@ std::uint8_t GetAttributes(const Str255& name) {
   PollBreak();
   std::string host;
   struct stat st;
-  bool scratch = IsScratchName(name.View());
-  int code = scratch ? (host::FindInCurrentDirectory(name.View(), host) ? 0 : kDosFileNotFound)
-                     : ResolveName(name, host);
+  int code = 0;
+  if (IsScratchName(name.View())) {
+    code = ScratchFileStatus(name.View(), host, st);
+  } else {
+    code = ResolveName(name, host);
+    if (code == 0 && stat(host.c_str(), &st) != 0) code = DosCodeOf(errno, host);
+  }
   if (code != 0) {
     SetDosError(code);
-    return 0;
-  }
-  if (scratch) {
-    // A scratch file of the current directory that is a link or anything but a regular file
-    // could make the program read or change a file elsewhere: the link goes, the name is
-    // absent.
-    if (lstat(host.c_str(), &st) != 0) {
-      SetDosError(DosCodeOf(errno, host));
-      return 0;
-    }
-    if (!S_ISREG(st.st_mode)) {
-      if (S_ISLNK(st.st_mode) && unlink(host.c_str()) == 0) host::NoteRemoved(host);
-      SetDosError(kDosFileNotFound);
-      return 0;
-    }
-  } else if (stat(host.c_str(), &st) != 0) {
-    SetDosError(DosCodeOf(errno, host));
     return 0;
   }
   SetDosError(0);
@@ -243,9 +231,9 @@ void SetAttributes(const Str255& name, std::uint8_t attributes) {
     SetDosError(kDosAccessDenied);
     return;
   }
-  // A scratch file is made writable only to be removed, and removing a name needs no write
-  // permission on the file; the mode is the file's, shared by every hard link of it.
-  if (IsScratchName(name.View()) && (attributes & kAttrReadOnly) == 0) {
+  // A scratch file with another name elsewhere is that other file too: its mode stays, and
+  // erasing the name needs none of it.
+  if (IsScratchName(name.View()) && st.st_nlink != 1) {
     SetDosError(0);
     return;
   }
@@ -265,19 +253,9 @@ void EraseFile(const Str255& name) {
     return;
   }
   if (IsScratchName(name.View())) {
-    // Deleting a scratch file deletes every case variant of it.
-    std::vector<std::string> variants = host::CaseVariants(".", name.View());
-    if (variants.empty()) {
-      SetIoError(kDosFileNotFound);
-      return;
-    }
-    for (const std::string& variant : variants) {
-      if (unlink(variant.c_str()) != 0) {
-        SetIoError(DosCodeOf(errno, variant));
-      } else {
-        host::NoteRemoved(variant);
-      }
-    }
+    // Erasing a scratch file erases every entry of its name, whatever its case and kind; one
+    // that cannot be removed never stops the run (the caller sees the name still taken).
+    RemoveScratchEntries(name.View());
     return;
   }
   struct stat st;

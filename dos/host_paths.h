@@ -33,6 +33,8 @@ bool FindInCurrentDirectory(std::string_view dos_name, std::string& host_name);
 // The search just found this entry; the next resolution of its DOS path in upper case, the
 // form the program gives a found file, needs no lookup.
 void NoteFound(std::string_view dos_path, const std::string& host_path);
+// True when the DOS path is that of the entry the search found last.
+bool IsLastFound(std::string_view dos_path);
 // The program itself created or removed the entry, so a remembered table stays valid.
 void NoteCreated(const std::string& host_path);
 void NoteRemoved(const std::string& host_path);

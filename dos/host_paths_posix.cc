@@ -269,6 +269,13 @@ bool FindInCurrentDirectory(std::string_view dos_name, std::string& host_name) {
 
 std::vector<std::string> CaseVariants(const std::string& host_dir, std::string_view dos_name) {
   std::vector<std::string> variants;
+  // A remembered table of the directory as it is now answers alone: the scratch names are
+  // looked for before and after every file, most often in a folder that did not change.
+  if (const auto* names = Table().IfValidFor(host_dir)) {
+    auto it = std::lower_bound(names->begin(), names->end(), dos_name, FoldedLess);
+    for (; it != names->end() && FoldedEqual(*it, dos_name); ++it) variants.push_back(*it);
+    return variants;
+  }
   if (EntryExists(Join(host_dir, dos_name))) variants.emplace_back(dos_name);
   if (!HasAsciiLetter(dos_name)) return variants;
   std::string lower = AsciiLower(dos_name);
@@ -289,6 +296,11 @@ void NoteFound(std::string_view dos_path, const std::string& host_path) {
   FoundEntry& found = LastFound();
   found.dos = AsciiUpper(dos_path);
   found.host = host_path;
+}
+
+bool IsLastFound(std::string_view dos_path) {
+  const FoundEntry& found = LastFound();
+  return !found.dos.empty() && FoldedEqual(dos_path.substr(0, 79), found.dos);
 }
 
 void NoteCreated(const std::string& host_path) {

@@ -2,7 +2,10 @@
 #ifndef TENVO_DOS_POSIX_INTERNAL_H_
 #define TENVO_DOS_POSIX_INTERNAL_H_
 
+#include <sys/stat.h>
+
 #include <string>
+#include <string_view>
 
 #include "run/short_string.h"
 
@@ -12,6 +15,10 @@ namespace tenvo {
 int DosCodeOf(int err, const std::string& host_path);
 // Resolves a DOS name for a file operation; fails for other drives and for wildcards.
 int ResolveName(const Str255& name, std::string& host);
+// The entry of a scratch name in the current directory, when it is a regular file that can be
+// read: 0 with its host name and status, else a DOS code. A link is removed; an unreadable
+// file that has no other name is made readable by its owner first.
+int ScratchFileStatus(std::string_view dos_name, std::string& host, struct stat& st);
 // True while a user break waits to be handled.
 bool BreakPending();
 

@@ -33,9 +33,11 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
     return true;
   }();
   (void)declared;
-  // Only what this file's extraction produces may count as its description.
-  DeleteIfExists(kFileIdDiz);
-  DeleteIfExists(kDescSdi);
+  // Only what this file's extraction produces may count as its description: whatever holds a
+  // scratch name goes first. A name that stays taken is not extracted into, since what is
+  // there could not be told from what the archive brought.
+  bool diz_free = RemoveScratchEntries(kFileIdDiz);
+  bool sdi_free = RemoveScratchEntries(kDescSdi);
   console.Write("Processing: ");
   console.WriteLn(ShownText(full_name));
   WriteEntryPrefix(listing, entry);
@@ -43,15 +45,24 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   // Identification and the image probes all read the same few first bytes of the file.
   HoldExaminedFiles(true);
   Str255 command = CommandForFile(full_name);
-  bool extracted = false;
+  const char* extracted = nullptr;  // the member this file's extraction brought
   if (!command.Empty()) {
-    Extraction got = RunExtractor(full_name, kFileIdDiz, command);
-    // An extractor stopped at its time limit ends the tries for this file.
-    if (got == Extraction::kAbsent) got = RunExtractor(full_name, kDescSdi, command);
-    extracted = got == Extraction::kPresent;
+    Extraction got = diz_free ? RunExtractor(full_name, kFileIdDiz, command) : Extraction::kAbsent;
+    if (got == Extraction::kPresent) {
+      extracted = kFileIdDiz;
+    } else if (got == Extraction::kAbsent) {
+      // An extractor stopped at its time limit ends the tries for this file. The first run
+      // may have left anything under either name (a folder, an unreadable file): it goes
+      // before the second.
+      RemoveScratchEntries(kFileIdDiz);
+      sdi_free = RemoveScratchEntries(kDescSdi);
+      if (sdi_free && RunExtractor(full_name, kDescSdi, command) == Extraction::kPresent) {
+        extracted = kDescSdi;
+      }
+    }
   }
-  if (extracted) {
-    CopyDescription(listing, FileExists(kFileIdDiz) ? kFileIdDiz : kDescSdi);
+  if (extracted != nullptr) {
+    CopyDescription(listing, extracted);
   } else {
     ImageSummary image = DescribeImage(full_name);
     if (!image.type_text.Empty()) {
@@ -67,6 +78,11 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
     }
   }
   HoldExaminedFiles(false);
+  if (!command.Empty()) {
+    // Nothing an extraction left under a scratch name outlives the file it came from.
+    RemoveScratchEntries(kFileIdDiz);
+    RemoveScratchEntries(kDescSdi);
+  }
   WriteSeparatorLine();
 }
 

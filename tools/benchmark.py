@@ -1,25 +1,39 @@
 #!/usr/bin/env python3
 """Benchmark: builds synthetic file areas and prints what tenvo costs on them.
 
-For N files (default 1,000, 10,000 and 100,000) with a fixed mix of 40 % ZIP archives with
-FILE_ID.DIZ, 10 % ZIP archives without, 30 % images of the five kinds and 20 % other files,
-it reports medians of several runs:
+Plain part. For N files (default 1,000, 10,000 and 100,000) with a fixed mix of 40 % ZIP
+archives with FILE_ID.DIZ, 10 % ZIP archives without, 30 % images of the five kinds and 20 %
+other files, it reports medians of several runs:
 
   * per-file time over the files that are not archives, and its ratio to `cat` reading each
     of them once and to `file -b` (libmagic) over the same files;
-  * tenvo's time for the archives divided by the time of a plain shell loop that runs the
-    very same extraction lines through /bin/sh -c;
   * peak resident memory of tenvo over the whole area at each N.
 
-Needs python3, GNU time and file(1): apt-get install time file.
+Family part. For each archive family that Debian can extract and that has sample archives
+(the test fixtures and ../shared/archives), an area of --per-family archives of that family
+alone: tenvo's time per archive against a loop that runs the bare extractor of the shipped
+tenvo.cfg line once per member tenvo asks for (subprocess, no shell in between: for a line
+that is a `sh -c` script, that script; for a shell function line, the one shell that runs
+it), and the ratio.
+
+Candidates part (--candidates). Each extractor that could serve a family, run the way tenvo
+runs it over every sample archive of the family: time per archive, how many descriptions it
+gets wrong against what each sample holds, and how many samples its own test command cannot
+read.
+
+Needs python3, GNU time and file(1): apt-get install time file; the candidates part also
+arj, arc and libarchive-tools, which the shipped lines do not use.
 
 It prints figures only; nothing here is a test. Usage:
 
     tools/benchmark.py [--build build] [--sizes 1000,10000,100000] [--runs 5]
+                       [--per-family 200] [--config FILE] [--only plain|families|candidates]
 """
 
 import argparse
 import os
+import re
+import shlex
 import shutil
 import statistics
 import struct
@@ -134,61 +148,244 @@ def tenvo_run(tenvo, directory, scratch):
     return run
 
 
-def extraction_lines(config, archives):
-    """The lines tenvo runs for the archives: the ZIP command, the quoted path, the member."""
-    command = None
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.abspath(os.path.join(HERE, "..", "tests", "data", "archives"))
+SHARED = os.path.abspath(os.path.join(HERE, "..", "..", "shared", "archives"))
+FAMILIES = [  # kind as tenvo announces it, configuration key, fixture extension
+    ("ZIP", "unzip", "zip"), ("ARJ", "unarj", "arj"), ("LHA", "unlha", "lzh"),
+    ("ARC", "unarc", "arc"), ("RAR", "unrar", "rar"), ("ZOO", "unzoo", "zoo"),
+    ("PAK", "unpak", "pak"),
+]
+MEMBERS = ("FILE_ID.DIZ", "DESC.SDI")
+
+
+def config_commands(config):
+    """The configuration file's commands by lowered key, read as tenvo reads it: lines end at
+    CR or LF, 80 characters count, a line of 10 characters or fewer is ignored."""
+    commands = {}
     with open(config, "rb") as f:
-        for raw in f.read().split(b"\r"):
-            line = raw.lstrip(b"\n").decode("latin-1")
+        for raw in re.split(rb"\r\n|\r|\n", f.read()):
+            line = raw[:80].decode("latin-1")
             key, sep, value = line.partition("=")
-            if sep and key.strip().lower() == "unzip":
-                command = value.strip()
-    if not command:
-        sys.exit("the shipped configuration has no unZIP line")
-    lines = []
-    for name in sorted(os.listdir(archives)):
-        path = os.path.join(archives, name)
-        quoted = "'" + path.replace("'", "'\\''") + "'"
-        lines.append(f"{command} {quoted} FILE_ID.DIZ")
-        if name.startswith("b"):
-            lines.append(f"{command} {quoted} DESC.SDI")
-    return lines
+            if sep and len(line) > 10:
+                commands[key.strip(" \t\0").lower()] = value.strip(" \t\0")
+    return commands
 
 
-def shell_loop(lines, scratch):
-    script = os.path.join(scratch, "loop.sh")
-    with open(script, "w") as f:
-        for line in lines:
-            f.write("/bin/sh -c " + "'" + line.replace("'", "'\\''") + "'" + " >/dev/null\n")
-            f.write("rm -f FILE_ID.DIZ DESC.SDI\n")
+def sample_archives():
+    """Every fixture and shared archive, by the kind tenvo announces for it."""
+    paths = [os.path.join(FIXTURES, n) for n in sorted(os.listdir(FIXTURES))
+             if not n.endswith((".md", ".sh", ".py"))]
+    listing = os.path.join(SHARED, "families.tsv")
+    if os.path.exists(listing):
+        with open(listing) as f:
+            next(f)
+            paths += [os.path.join(SHARED, line.split("\t")[0]) for line in f]
+    return paths
 
-    def run():
-        return timed(["/bin/sh", script], scratch)
 
-    return run
+def kinds_of(tenvo, paths):
+    """Runs tenvo once over copies of the files and reads the kind it announces for each."""
+    kinds = {}
+    with tempfile.TemporaryDirectory(prefix="tenvo-kinds-") as root:
+        area = os.path.join(root, "area")
+        os.makedirs(area)
+        for i, path in enumerate(paths):
+            shutil.copyfile(path, os.path.join(area, f"S{i}"))
+        out = subprocess.run([tenvo, area, os.path.join(root, "files.bbs")], cwd=root,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        current = None
+        for line in out.decode("latin-1").split("\r\n"):
+            if line.startswith("Processing: "):
+                current = int(line.rsplit("\\S", 1)[1])
+            elif line.startswith("Assuming file is a: ") and current is not None:
+                kinds.setdefault(paths[current], line[len("Assuming file is a: "):])
+    return kinds
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser.add_argument("--build", default=os.path.join(here, "..", "build"))
-    parser.add_argument("--sizes", default="1000,10000,100000")
-    parser.add_argument("--runs", type=int, default=5)
-    args = parser.parse_args()
-    tenvo = os.path.abspath(os.path.join(args.build, "tenvo"))
-    config = tenvo + ".cfg"
-    if not os.path.exists(tenvo) or not os.path.exists(config):
-        sys.exit(f"build tenvo first: {tenvo} (with {config} beside it)")
-    have_file = shutil.which("file") is not None
+def expected_description(path):
+    """What a sample holds for tenvo: the text of its description member, or None."""
+    if not path.startswith(os.path.abspath(FIXTURES)):
+        return None  # none of the shared archives holds a description
+    stem = os.path.basename(path).split(".")[0]
+    texts = {"diz": "diz", "both": "diz", "locked": "diz", "sdi": "sdi", "link": "sdi",
+             "lower": "lower", "mixed": "mixed", "mixsdi": "mixsdi"}
+    if stem == "dirs":
+        return "sdi" if path.endswith(".arj") else None
+    return texts.get(stem)
 
-    print(f"tenvo: {tenvo}; medians of {args.runs} runs")
-    for n in (int(s) for s in args.sizes.split(",")):
-        with tempfile.TemporaryDirectory(prefix="tenvo-bench-") as root:
-            area, plain, archives = make_area(root, n)
+
+def scratch_entry(directory, member):
+    """The regular file of the member's name in any case, as tenvo finds it, or None."""
+    for name in os.listdir(directory):
+        path = os.path.join(directory, name)
+        if name.upper() == member and os.path.isfile(path) and not os.path.islink(path):
+            return path
+    return None
+
+
+def clear(directory):
+    for name in os.listdir(directory):
+        path = os.path.join(directory, name)
+        if os.path.isdir(path) and not os.path.islink(path):
+            shutil.rmtree(path, ignore_errors=True)
+        else:
+            os.unlink(path)
+
+
+def extract_like_tenvo(words, archive, scratch):
+    """FILE_ID.DIZ, and DESC.SDI only when that brought nothing: the description's text."""
+    text = None
+    for member in MEMBERS:
+        subprocess.run(words + [archive, member], cwd=scratch, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        found = scratch_entry(scratch, member)
+        if found:
+            with open(found, "rb") as f:
+                text = f.read()
+            break
+    clear(scratch)
+    return text
+
+
+def bare_extractor(command):
+    """What runs for a line, without the shell that tenvo would put in between: the words of
+    a plain line, the script of a `sh -c` line, and for any other line (a shell function, say)
+    the one shell that runs it with the archive and the member as its arguments."""
+    if re.fullmatch(r"[A-Za-z0-9_./=+,:@%-]+( +[A-Za-z0-9_./=+,:@%-]+)*", command):
+        return command.split()
+    if command.startswith("sh -c "):
+        return shlex.split(command)
+    return ["/bin/sh", "-c", command + ' "$@"', "sh"]
+
+
+def family_area(root, samples, count):
+    area = os.path.join(root, "area")
+    os.makedirs(area)
+    for i in range(count):
+        shutil.copyfile(samples[i % len(samples)], os.path.join(area, f"A{i:05d}"))
+    return area
+
+
+def families(tenvo, config, per_family, runs):
+    commands = config_commands(config)
+    kinds = kinds_of(tenvo, sample_archives())
+    print(f"\nArchives, {per_family} of one family in an area, per archive "
+          f"(medians of {runs} runs):")
+    print(f"  {'family':6} {'command':44} {'tenvo':>8} {'bare':>8} {'ratio':>6}")
+    for kind, key, _ in FAMILIES:
+        samples = [p for p, k in kinds.items() if k == kind]
+        command = commands.get(key, "")
+        if not samples or not command:
+            print(f"  {kind:6} {'(no sample archive)' if command else '(no line)'}")
+            continue
+        words = bare_extractor(command)
+        with tempfile.TemporaryDirectory(prefix="tenvo-family-") as root:
+            area = family_area(root, samples, per_family)
             scratch = os.path.join(root, "scratch")
             os.makedirs(scratch)
-            plain_count = len(os.listdir(plain))
-            archive_count = len(os.listdir(archives))
+            t_tenvo, _ = median_of(runs, tenvo_run(tenvo, area, scratch))
+            archives = [os.path.join(area, n) for n in sorted(os.listdir(area))]
+
+            def bare():
+                start = time.perf_counter()
+                for archive in archives:
+                    extract_like_tenvo(words, archive, scratch)
+                return time.perf_counter() - start, 0
+
+            t_bare, _ = median_of(runs, bare)
+        shown = command if len(command) <= 44 else command[:41] + "..."
+        print(f"  {kind:6} {shown:44} {t_tenvo / per_family * 1e3:6.2f}ms "
+              f"{t_bare / per_family * 1e3:6.2f}ms {t_tenvo / t_bare:6.2f}")
+
+
+UNAR_ANY_CASE = ["sh", "-c", 'exec unar -q -f -D "$0" "$(echo "$1"|sed "s/[A-Za-z]/[\\u&\\l&]/g")"']
+BOTH_CASES = ' "$0" "$1" "$(echo "$1"|tr A-Z a-z)"\''
+CANDIDATES = {  # label, command words, the extractor's own test command
+    "ZIP": [("unzip -o -j -C -qq", ["unzip", "-o", "-j", "-C", "-qq"], ["unzip", "-tqq"]),
+            ("7zz e -y -ssc-", ["7zz", "e", "-y", "-ssc-"], ["7zz", "t"]),
+            ("7zz x -y -ssc-", ["7zz", "x", "-y", "-ssc-"], ["7zz", "t"]),
+            ("unar, any-case pattern", UNAR_ANY_CASE, ["lsar", "-t"])],
+    "ARJ": [("arj e -y", ["arj", "e", "-y"], ["arj", "t"]),
+            ("arj, both cases (old line)",
+             shlex.split("""sh -c 'arj e -y "$0." "$1" "$(echo "$1"|tr A-Z a-z)"'"""),
+             ["arj", "t"]),
+            ("7zz e -y -ssc-", ["7zz", "e", "-y", "-ssc-"], ["7zz", "t"]),
+            ("7zz x -y -ssc-", ["7zz", "x", "-y", "-ssc-"], ["7zz", "t"]),
+            ("unar, any-case pattern", UNAR_ANY_CASE, ["lsar", "-t"])],
+    "LHA": [("lhasa, both cases (old line)", shlex.split("sh -c 'lhasa ef" + BOTH_CASES),
+             ["lhasa", "t"]),
+            ("lhasa, name from its listing", shlex.split(
+                """sh -c 'm=$(lhasa l "$0"|grep -iFo " $1")&&exec lhasa e "$0" $m'"""),
+             ["lhasa", "t"]),
+            ("7zz x -y -ssc-", ["7zz", "x", "-y", "-ssc-"], ["7zz", "t"]),
+            ("unar, any-case pattern", UNAR_ANY_CASE, ["lsar", "-t"])],
+    "ARC": [("arc, both cases (old line)", shlex.split("sh -c 'arc eo" + BOTH_CASES),
+             ["arc", "t"]),
+            ("nomarch", ["nomarch"], ["nomarch", "-t"]),
+            ("nomarch, name lowered", shlex.split(
+                """sh -c 'exec nomarch "$0" "$(echo "$1"|tr A-Z a-z)"'"""), ["nomarch", "-t"]),
+            ("unar, any-case pattern", UNAR_ANY_CASE, ["lsar", "-t"])],
+    "RAR": [("unar, both cases (old line)",
+             shlex.split("sh -c 'unar -q -f -D -o ." + BOTH_CASES), ["lsar", "-t"]),
+            ("unar, any-case pattern", UNAR_ANY_CASE, ["lsar", "-t"]),
+            ("unrar-free, name from its listing", shlex.split(
+                """sh -c 'm=$(unrar-free -t "$0"|grep -iFx " $1")&&exec unrar-free "$0" $m'"""),
+             ["unrar-free", "-t"]),
+            ("bsdtar, any-case pattern", ["sh", "-c", 'exec bsdtar -xf "$0" "$(echo "$1"|sed '
+                                          '"s/[A-Za-z]/[\\u&\\l&]/g")" 2>/dev/null'],
+             ["bsdtar", "-tf"])],
+    "ZOO": [("unar, both cases (old line)",
+             shlex.split("sh -c 'unar -q -f -D -o ." + BOTH_CASES), ["lsar", "-t"]),
+            ("unar, any-case pattern", UNAR_ANY_CASE, ["lsar", "-t"])],
+}
+TEXTS = {"diz": b"  Tenvo Test Archive 1.0", "sdi": b"Tenvo test archive, described",
+         "lower": b"Stored in lower case.", "mixed": b"Stored in mixed case.",
+         "mixsdi": b"Described in mixed case."}
+
+
+def candidates(tenvo, runs):
+    kinds = kinds_of(tenvo, sample_archives())
+    print(f"\nCandidate extractors over every sample archive of a family, run as tenvo runs "
+          f"them (best of {runs} passes):")
+    print(f"  {'family':6} {'candidate':36} {'per archive':>11} {'wrong':>6} {'unreadable':>11}")
+    for kind, candidates_of_kind in CANDIDATES.items():
+        samples = sorted(p for p, k in kinds.items() if k == kind)
+        for label, words, tester in candidates_of_kind:
+            if shutil.which(words[0]) is None or shutil.which(tester[0]) is None:
+                print(f"  {kind:6} {label:36} not installed")
+                continue
+            with tempfile.TemporaryDirectory(prefix="tenvo-candidate-") as scratch:
+                wrong = 0
+                best = None
+                for _ in range(runs):
+                    start = time.perf_counter()
+                    got = [extract_like_tenvo(words, p, scratch) for p in samples]
+                    elapsed = time.perf_counter() - start
+                    best = elapsed if best is None else min(best, elapsed)
+                for path, text in zip(samples, got):
+                    want = expected_description(path)
+                    ok = text is None if want is None else (
+                        text is not None and text.startswith(TEXTS[want]))
+                    wrong += 0 if ok else 1
+                unreadable = sum(
+                    subprocess.run(tester + [p], cwd=scratch, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL).returncode != 0
+                    for p in samples)
+                clear(scratch)
+            print(f"  {kind:6} {label:36} {best / len(samples) * 1e3:9.2f}ms "
+                  f"{wrong:6} {unreadable:5} of {len(samples)}")
+
+
+def plain(tenvo, sizes, runs):
+    have_file = shutil.which("file") is not None
+    for n in sizes:
+        with tempfile.TemporaryDirectory(prefix="tenvo-bench-") as root:
+            area, plain_dir, _ = make_area(root, n)
+            scratch = os.path.join(root, "scratch")
+            os.makedirs(scratch)
+            plain_count = len(os.listdir(plain_dir))
 
             # One run over the whole area, for its peak memory and its time.
             listing = os.path.join(scratch, "files.bbs")
@@ -196,15 +393,12 @@ def main():
             peak = peak_kib([tenvo, area, listing], scratch)
             whole = time.perf_counter() - started
             os.unlink(listing)
-            t_plain, _ = median_of(args.runs, tenvo_run(tenvo, plain, scratch))
+            t_plain, _ = median_of(runs, tenvo_run(tenvo, plain_dir, scratch))
             cat_cmd = ["sh", "-c", "find . -type f -print0 | xargs -0 -n 200000 cat"]
-            t_cat, _ = median_of(args.runs, lambda: timed(cat_cmd, plain))
-            t_arch, _ = median_of(max(1, args.runs // 2), tenvo_run(tenvo, archives, scratch))
-            lines = extraction_lines(config, archives)
-            t_loop, _ = median_of(max(1, args.runs // 2), shell_loop(lines, scratch))
+            t_cat, _ = median_of(runs, lambda: timed(cat_cmd, plain_dir))
 
             print(f"\nN = {n}: {plain_count} files that are not archives, "
-                  f"{archive_count} archives")
+                  f"{n - plain_count} archives")
             memory = "not measured (apt-get install time)" if peak is None else \
                 f"peak memory {peak / 1024:.1f} MiB"
             print(f"  whole area:            {whole:8.3f} s, {memory}")
@@ -214,13 +408,38 @@ def main():
                   f"tenvo / cat = {t_plain / t_cat:.2f}")
             if have_file:
                 file_cmd = ["sh", "-c", "find . -type f -print0 | xargs -0 file -b >/dev/null"]
-                t_file, _ = median_of(max(1, args.runs // 2), lambda: timed(file_cmd, plain))
+                t_file, _ = median_of(max(1, runs // 2), lambda: timed(file_cmd, plain_dir))
                 print(f"  file -b over the same: {t_file / plain_count * 1e6:8.1f} us a file; "
                       f"file -b / tenvo = {t_file / t_plain:.1f}")
             else:
                 print("  file -b:               not installed (apt-get install file)")
-            print(f"  archives:              {t_arch:8.3f} s; shell loop {t_loop:.3f} s; "
-                  f"tenvo / loop = {t_arch / t_loop:.3f}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(HERE, "..", "build"))
+    parser.add_argument("--sizes", default="1000,10000,100000")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--per-family", type=int, default=200)
+    parser.add_argument("--config", help="measure with this tenvo.cfg instead of the built one")
+    parser.add_argument("--only", choices=["plain", "families", "candidates"])
+    args = parser.parse_args()
+    built = os.path.abspath(os.path.join(args.build, "tenvo"))
+    if not os.path.exists(built) or not os.path.exists(built + ".cfg"):
+        sys.exit(f"build tenvo first: {built} (with {built}.cfg beside it)")
+    with tempfile.TemporaryDirectory(prefix="tenvo-program-") as bin_dir:
+        tenvo = built
+        if args.config:
+            tenvo = os.path.join(bin_dir, "tenvo")
+            shutil.copy2(built, tenvo)
+            shutil.copyfile(args.config, tenvo + ".cfg")
+        print(f"tenvo: {tenvo}; medians of {args.runs} runs")
+        if args.only in (None, "plain"):
+            plain(tenvo, [int(s) for s in args.sizes.split(",")], args.runs)
+        if args.only in (None, "families"):
+            families(tenvo, tenvo + ".cfg", args.per_family, args.runs)
+        if args.only == "candidates":
+            candidates(tenvo, args.runs)
     return 0
 
 

@@ -16,7 +16,7 @@ $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   cmake g++ make libgtest-dev ca-certificates file \
   clang libclang-rt-14-dev \
-  zip unzip arj lhasa arc unar \
+  zip unzip 7zip lhasa nomarch unrar-free unar \
   dpkg-dev lintian groff-base man-db python3 \
   g++-mingw-w64-x86-64 wine wine64 >/dev/null
 jobs=$(nproc)

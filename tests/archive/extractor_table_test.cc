@@ -213,15 +213,18 @@ TEST(ExtractorTableTest, ShippedConfigFile) {
   LoadExtractorTable();
   std::filesystem::remove(beside);
 
-  const std::string wrap_tail = R"x( "$0" "$1" "$(echo "$1"|tr A-Z a-z)"')x";
-  ExpectTable({{Family::kZip, "unzip -o -j -C -qq"},
-               {Family::kArj, R"x(sh -c 'arj e -y "$0." "$1" "$(echo "$1"|tr A-Z a-z)"')x"},
-               {Family::kLha, "sh -c 'lhasa ef" + wrap_tail},
-               {Family::kArc, "sh -c 'arc eo" + wrap_tail},
-               {Family::kRar, "sh -c 'unar -q -f -D -o ." + wrap_tail},
-               {Family::kZoo, "sh -c 'unar -q -f -D -o ." + wrap_tail},
-               {Family::kPak, "sh -c 'unar -q -f -D -o ." + wrap_tail}},
-              "shipped tenvo.cfg");
+  const std::string unar =
+      R"x(f(){ unar -q -f -D "$1" "$(echo "$2"|sed "s/[A-Za-z]/[\u&\l&]/g")";};f)x";
+  ExpectTable(
+      {{Family::kZip, "unzip -o -j -C -qq"},
+       {Family::kArj, "7zz x -y -ssc-"},
+       {Family::kLha, R"x(f(){ m=$(lhasa l "$1"|grep -iFo " $2")&&exec lhasa e "$1" $m;};f)x"},
+       {Family::kArc, R"x(f(){ exec nomarch "$1" "$(echo "$2"|tr A-Z a-z)";};f)x"},
+       {Family::kRar,
+        R"x(f(){ m=$(unrar-free -t "$1"|grep -iFx " $2")&&exec unrar-free "$1" $m;};f)x"},
+       {Family::kZoo, unar},
+       {Family::kPak, unar}},
+      "shipped tenvo.cfg");
   // Its style lines are examples only: the shipped file gives the classic listing.
   const ListingStyle& style = CurrentListingStyle();
   EXPECT_EQ(style.continuation, ContinuationStyle::kClassic);

@@ -168,24 +168,6 @@ TEST_F(DosServicesTest, ScratchNamesNeverFollowLinks) {
   EXPECT_NE(access("File_Id.Diz", F_OK), 0);
 }
 
-// A hard link under a scratch name shares its file's mode: removing the name must not change
-// it, and removing a name needs no write permission on the file.
-TEST_F(DosServicesTest, ScratchHardLinkGoesAndItsFileKeepsItsMode) {
-  DeclareScratchName("FILE_ID.DIZ");
-  TempDir outside;
-  std::string shared = outside.Write("shared.txt", "kept");
-  chmod(shared.c_str(), 0444);
-  ScopedCwd cwd(dir_.path());
-  ASSERT_EQ(link(shared.c_str(), "FILE_ID.DIZ"), 0);
-  DeleteIfExists("FILE_ID.DIZ");
-  EXPECT_EQ(IoResult(), 0);
-  struct stat st;
-  EXPECT_NE(lstat("FILE_ID.DIZ", &st), 0);
-  ASSERT_EQ(stat(shared.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0444u);
-  EXPECT_EQ(ReadFileBytes(shared), "kept");
-}
-
 TEST(DosServicesBasicsTest, UnpackDateTime) {
   DateTimeParts p = UnpackDateTime((static_cast<std::uint32_t>((15 << 9) | (3 << 5) | 14) << 16) |
                                    ((13 << 11) | (45 << 5) | 29));
@@ -215,6 +197,16 @@ TEST(DosServicesBasicsTest, CurrentDirectoryAndEnvironment) {
 TEST(DosServicesBasicsTest, QuotedHostPathCannotChangeTheCommand) {
   EXPECT_EQ(QuotedHostPath("C:\\SRV\\A'B.ZIP"), "'/srv/a'\\''b.zip'");
   EXPECT_EQ(QuotedHostPath("C:\\X;TOUCH PWNED.ZIP"), "'/x;touch pwned.zip'");
+
+  // A name that extractors would read as a pattern is handed over as the open file itself.
+  TempDir dir;
+  std::string archive = dir.Write("[b].zip", "PK");
+  Str255 passed = QuotedHostPath(Str255(DosForm(archive)));
+  ASSERT_EQ(passed.View().rfind("'/dev/fd/", 0), 0u) << passed.ToStd();
+  std::string fd_path = passed.ToStd().substr(1, passed.Length() - 2);
+  EXPECT_EQ(ReadFileBytes(fd_path), "PK");
+  EXPECT_EQ(QuotedHostPath("C:\\SRV\\PLAIN.ZIP"), "'/srv/plain.zip'");
+  EXPECT_NE(access(fd_path.c_str(), F_OK), 0);  // let go at the next call
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -44,44 +45,52 @@ bool OnPath(const std::string& program) {
 // The extractors that the shipped configuration names; the README's test command installs
 // their Debian packages.
 ::testing::AssertionResult ExtractorsInstalled() {
-  for (const char* program : {"unzip", "arj", "lhasa", "arc", "unar"}) {
+  for (const char* program : {"unzip", "7zz", "lhasa", "nomarch", "unrar-free", "unar"}) {
     if (!OnPath(program)) {
       return ::testing::AssertionFailure()
              << program << " is not installed: the end-to-end tests run the real extractors "
-             << "(Debian packages unzip arj lhasa arc unar)";
+             << "(Debian packages unzip 7zip lhasa nomarch unrar-free unar)";
     }
   }
   return ::testing::AssertionSuccess();
 }
 
 // Every family Debian extracts, with each kind of contents, through the configuration file
-// that the build puts beside the program.
+// that the build puts beside the program. A description member counts in any letter case, and
+// only at the top of the archive, never in a folder.
 TEST(ArchiveE2eTest, RealExtractorsPullTheDescription) {
   ASSERT_TRUE(ExtractorsInstalled());
   struct Family {
     const char* extension;
     const char* kind;
+    std::vector<const char*> variants;
   };
-  struct Variant {
-    const char* name;
-    std::string body;  // empty: nothing extracted
+  const std::vector<const char*> all = {"diz", "sdi", "both", "none", "lower", "mixed", "mixsdi"};
+  const Family families[] = {
+      {"zip", "ZIP", all},
+      {"arj", "ARJ", all},
+      {"lzh", "LHA", all},
+      {"arc", "ARC", all},
+      {"rar", "RAR", {"diz", "sdi", "both", "mixed"}},
   };
-  const Family families[] = {{"zip", "ZIP"}, {"arj", "ARJ"}, {"lzh", "LHA"}, {"arc", "ARC"}};
-  const Variant variants[] = {{"diz", kDizBody},
-                              {"sdi", kSdiBody},
-                              {"both", kDizBody},
-                              {"none", ""},
-                              {"lower", kLowerBody}};
+  const std::map<std::string, std::string> bodies = {
+      {"diz", kDizBody},     {"sdi", kSdiBody},
+      {"both", kDizBody},    {"none", ""},
+      {"lower", kLowerBody}, {"mixed", "Stored in mixed case.\r\n"},
+      {"sub", ""},           {"mixsdi", "Described in mixed case.\r\n"},
+  };
   for (const Family& family : families) {
-    for (const Variant& variant : variants) {
+    std::vector<const char*> variants = family.variants;
+    if (std::string(family.extension) != "arc") variants.push_back("sub");  // ARC has no folders
+    for (const char* variant : variants) {
       Area area;
-      std::string fixture = std::string(variant.name) + "." + family.extension;
+      std::string fixture = std::string(variant) + "." + family.extension;
       std::string name = fixture;
       for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       std::string path = area.AddFixture(fixture, name);
       RunResult r = area.Run();
       std::string report = ProcessingLine(path) + KindLine(family.kind);
-      std::string body = variant.body;
+      std::string body = bodies.at(variant);
       if (body.empty()) {
         report += NoDescriptionLine(path);
         body = "No description available.\r\n";
@@ -95,6 +104,91 @@ TEST(ArchiveE2eTest, RealExtractorsPullTheDescription) {
       EXPECT_EQ(r.exit_code, 0) << fixture;
       EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << fixture;
     }
+  }
+}
+
+// No ZOO or PAK archive with a description can be made on Debian, but unar, their extractor,
+// reads ZIP and ARJ too: the shipped ZOO and PAK line, given those fixtures, finds a
+// description in any case at the top only, as it does for its own families.
+TEST(ArchiveE2eTest, UnarLineMatchesAnyCaseAtTheTopOnly) {
+  ASSERT_TRUE(ExtractorsInstalled());
+  std::string zoo_line;
+  std::istringstream shipped(ShippedConfig());
+  for (std::string line; std::getline(shipped, line);) {
+    if (line.rfind("unZOO=", 0) == 0) zoo_line = line.substr(6, line.find('\r') - 6);
+  }
+  ASSERT_FALSE(zoo_line.empty());
+  const std::pair<const char*, std::string> cases[] = {
+      {"diz.zip", kDizBody},
+      {"sdi.arj", kSdiBody},
+      {"mixed.zip", "Stored in mixed case.\r\n"},
+      {"mixsdi.arj", "Described in mixed case.\r\n"},
+      {"sub.zip", "No description available.\r\n"},
+      {"none.arj", "No description available.\r\n"},
+  };
+  for (const auto& [fixture, body] : cases) {
+    Area area;
+    std::string program =
+        area.Program("tenvo", "unZIP=" + zoo_line + "\r\nunARJ=" + zoo_line + "\r\n");
+    std::string name = fixture;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string path = area.AddFixture(fixture, name);
+    RunResult r = area.Run(program);
+    EXPECT_EQ(r.exit_code, 0) << fixture << "\n" << r.err;
+    EXPECT_EQ(area.Listing(),
+              kListingHeader + Prefix(name, std::filesystem::file_size(path)) + body)
+        << fixture;
+    EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << fixture;
+  }
+}
+
+// Extractors read wildcards and "\\" in an archive's name as patterns or separators ("[b].zip"
+// is "b.zip" to unzip): every archive still gets its own description, whatever its name holds,
+// and one beside it whose name the pattern would match keeps its own.
+TEST(ArchiveE2eTest, PatternCharactersInArchiveNames) {
+  ASSERT_TRUE(ExtractorsInstalled());
+  struct Named {
+    const char* name;
+    const char* fixture;
+    std::string body;
+  };
+  const std::vector<Named> areas[] = {
+      {{"[b].zip", "sdi.zip", kSdiBody}, {"b.zip", "diz.zip", kDizBody}},
+      {{"a*b.zip", "sdi.zip", kSdiBody},
+       {"axb.zip", "diz.zip", kDizBody},
+       {"a?c.zip", "lower.zip", kLowerBody},
+       {"ayc.zip", "diz.zip", kDizBody}},
+      {{"[a].arj", "sdi.arj", kSdiBody},
+       {"a.arj", "diz.arj", kDizBody},
+       {"x\\y.arj", "diz.arj", kDizBody},
+       {"a*.arj", "lower.arj", kLowerBody}},
+      {{"[a].lzh", "sdi.lzh", kSdiBody},
+       {"a.lzh", "diz.lzh", kDizBody},
+       {"x\\y*.lzh", "lower.lzh", kLowerBody}},
+      {{"[a].arc", "sdi.arc", kSdiBody},
+       {"a.arc", "diz.arc", kDizBody},
+       {"x\\y?.arc", "lower.arc", kLowerBody}},
+      {{"[a].rar", "sdi.rar", kSdiBody},
+       {"a.rar", "diz.rar", kDizBody},
+       {"x\\y*.rar", "mixed.rar", "Stored in mixed case.\r\n"}},
+  };
+  for (const std::vector<Named>& files : areas) {
+    Area area;
+    for (const Named& file : files) area.AddFixture(file.fixture, file.name);
+    RunResult r = area.Run();
+    EXPECT_EQ(r.exit_code, 0) << files[0].name;
+    std::string listing = area.Listing();
+    std::size_t expected_size = kListingHeader.size();
+    for (const Named& file : files) {
+      std::string shown = file.name;
+      for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      std::string entry =
+          Prefix(shown, std::filesystem::file_size(area.files + "/" + file.name)) + file.body;
+      EXPECT_NE(listing.find(entry), std::string::npos) << file.name << "\n" << listing;
+      expected_size += entry.size();
+    }
+    EXPECT_EQ(listing.size(), expected_size) << listing;
+    EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << files[0].name;
   }
 }
 

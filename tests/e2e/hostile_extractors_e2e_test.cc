@@ -59,7 +59,8 @@ TEST(HostileExtractorsE2eTest, ExtractorWaitingForInput) {
 
 TEST(HostileExtractorsE2eTest, ExtractorThatFloodsTheCurrentDirectory) {
   // Whatever else an extractor leaves in the current directory stays there; only the
-  // description files are the program's to delete, and every file still gets its own.
+  // description files are the program's to delete, and every file still gets its own. What
+  // one extraction left under a scratch name goes with the file it came from.
   Area area;
   std::string fake = area.Script(
       "flood.sh",
@@ -76,8 +77,8 @@ TEST(HostileExtractorsE2eTest, ExtractorThatFloodsTheCurrentDirectory) {
   EXPECT_NE(listing.find("Description of B.ZIP\r\n"), std::string::npos);
   EXPECT_EQ(listing.find("Second choice"), std::string::npos);
   std::vector<std::string> left = area.Leftovers();
-  EXPECT_EQ(left.size(), 301u);  // the junk, and the DESC.SDI of the last archive
-  EXPECT_NE(std::find(left.begin(), left.end(), "DESC.SDI"), left.end());
+  EXPECT_EQ(left.size(), 300u);  // the junk alone
+  EXPECT_EQ(std::find(left.begin(), left.end(), "DESC.SDI"), left.end());
   EXPECT_EQ(std::find(left.begin(), left.end(), "FILE_ID.DIZ"), left.end());
 }
 

@@ -54,7 +54,7 @@ fi
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tenvo ] || fail "Package is '$(field Package)'"
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
-[ "$(field Recommends)" = "unzip, arj, lhasa, arc, unar" ] ||
+[ "$(field Recommends)" = "unzip, 7zip, lhasa, nomarch, unrar-free, unar" ] ||
   fail "Recommends is '$(field Recommends)'"
 # Depends is what dpkg-shlibdeps found: the C library among it, never an extractor (a sysop
 # may do without some families).
@@ -62,7 +62,7 @@ depends=$(field Depends)
 names=$(printf '%s\n' "$depends" |
   awk -F '[,|]' '{ for (i = 1; i <= NF; i++) { split($i, word, " "); print word[1] } }')
 printf '%s\n' "$names" | grep -qx libc6 || fail "Depends lacks libc6: '$depends'"
-for extractor in unzip arj lhasa arc unar; do
+for extractor in unzip 7zip lhasa nomarch unrar-free unar; do
   if printf '%s\n' "$names" | grep -qx "$extractor"; then
     fail "Depends names the extractor $extractor: '$depends'"
   fi

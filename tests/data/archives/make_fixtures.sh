@@ -12,7 +12,12 @@ printf '  Tenvo Test Archive 1.0\r\n\r\nShows a FILE_ID.DIZ.   \r\n' > FILE_ID.D
 printf 'Tenvo test archive, described by DESC.SDI\r\n' > DESC.SDI
 printf 'Stored in lower case.\r\n' > file_id.diz
 printf 'Nothing to see here.\r\n' > README.TXT
-touch -d '1995-03-14 12:00:00' FILE_ID.DIZ DESC.SDI file_id.diz README.TXT
+printf 'Stored in mixed case.\r\n' > File_id.diz
+printf 'Described in mixed case.\r\n' > Desc.Sdi
+mkdir SUB
+cp FILE_ID.DIZ SUB/
+touch -d '1995-03-14 12:00:00' FILE_ID.DIZ DESC.SDI file_id.diz README.TXT File_id.diz Desc.Sdi \
+  SUB/FILE_ID.DIZ
 
 make() {  # make FAMILY_EXTENSION NAME MEMBER...
   ext=$1 name=$2
@@ -32,7 +37,24 @@ for ext in zip arj lzh arc; do
   make $ext both FILE_ID.DIZ DESC.SDI README.TXT
   make $ext none README.TXT
   make $ext lower file_id.diz README.TXT
+  make $ext mixed File_id.diz README.TXT
+  make $ext mixsdi Desc.Sdi README.TXT
 done
+# A description only in a folder, which must not count (ARC keeps no folders).
+for ext in zip arj lzh; do make $ext sub SUB/FILE_ID.DIZ README.TXT; done
+
+# A description stored without any permissions, restored as such by unzip and 7-Zip.
+mkdir locked
+cp FILE_ID.DIZ README.TXT locked/
+chmod 000 locked/FILE_ID.DIZ
+(cd locked && make zip locked FILE_ID.DIZ README.TXT && make arj locked FILE_ID.DIZ README.TXT)
+chmod 600 locked/FILE_ID.DIZ
+
+# Folders under the scratch names, with something inside, and DESC.SDI beside them.
+mkdir -p dirs/FILE_ID.DIZ
+cp README.TXT dirs/FILE_ID.DIZ/INNER.TXT
+cp DESC.SDI dirs/
+(cd dirs && make arj dirs FILE_ID.DIZ/INNER.TXT DESC.SDI)
 
 # A hostile archive: FILE_ID.DIZ is a symbolic link to a file outside the extraction folder.
 mkdir linked
@@ -58,4 +80,5 @@ mkdir odd
   touch -d '1995-03-14 12:00:00' FILE_ID.DIZ
   rm -f "$here/wide.zip" && zip -q -X "$here/wide.zip" FILE_ID.DIZ
 )
-chmod 644 "$here"/*.zip "$here"/*.arj "$here"/*.lzh "$here"/*.arc
+python3 "$here/make_crafted.py"  # RAR, and LHA with Unix permissions
+chmod 644 "$here"/*.zip "$here"/*.arj "$here"/*.lzh "$here"/*.arc "$here"/*.rar

@@ -1,0 +1,175 @@
+// Scratch files of the current directory: the description files that extractors leave there.
+//
+// The names belong to the program, so whatever an upload or an earlier run put under them, in
+// any letter case and of any kind, is removed before and after each extraction; and what an
+// extractor brought is only read when it is a plain file the program can read. Nothing here
+// follows a link, leaves the current directory or crosses onto another file system, and
+// nothing changes the permissions of a file that has another name elsewhere.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dos/dos_internal.h"
+#include "dos/dos_services.h"
+#include "dos/host_paths.h"
+#include "dos/posix_internal.h"
+
+namespace tenvo {
+namespace {
+
+// A directory that cannot be emptied is given up after this many others have been: enough
+// for any tree, and a bound on the work a crafted one can cause.
+constexpr std::size_t kMostStuckDirectories = 64;
+
+// Opens a directory of the tree to empty it, after giving its owner the rights that takes
+// (the tree is the program's own). Never follows a link or crosses onto another file system.
+int OpenToEmpty(int parent, const char* name, dev_t device) {
+  struct stat st;
+  if (fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+      st.st_dev != device) {
+    return -1;
+  }
+  if ((st.st_mode & S_IRWXU) != S_IRWXU) {
+    fchmodat(parent, name, (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW);
+  }
+  return openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The first subdirectory that still has to be emptied; every other entry is removed on the
+// way. Empty subdirectories go at once; stuck ones are passed over.
+bool NextToDescend(int dir, const std::vector<ino_t>& stuck, std::string& name, ino_t& inode) {
+  int listing_fd = dup(dir);
+  DIR* listing = listing_fd < 0 ? nullptr : fdopendir(listing_fd);
+  if (listing == nullptr) {
+    if (listing_fd >= 0) close(listing_fd);
+    return false;
+  }
+  bool found = false;
+  while (struct dirent* e = readdir(listing)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    struct stat st;
+    if (fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISDIR(st.st_mode)) {
+      unlinkat(dir, e->d_name, 0);
+      continue;
+    }
+    if (unlinkat(dir, e->d_name, AT_REMOVEDIR) == 0) continue;
+    if (std::find(stuck.begin(), stuck.end(), st.st_ino) != stuck.end()) continue;
+    name = e->d_name;
+    inode = st.st_ino;
+    found = true;
+    break;
+  }
+  closedir(listing);
+  return found;
+}
+
+// Removes a directory of the current directory and everything in it. One level is open at a
+// time, so no depth runs out of descriptors; the way back up is "..", which for a directory
+// reached without links is the one it was reached from. False when something stays.
+bool RemoveTree(const std::string& top, dev_t device) {
+  int current = OpenToEmpty(AT_FDCWD, top.c_str(), device);
+  if (current < 0) return false;
+  std::vector<std::string> path;  // names from the top down to the current directory
+  std::vector<ino_t> stuck;
+  while (true) {
+    std::string down;
+    ino_t down_inode = 0;
+    if (NextToDescend(current, stuck, down, down_inode)) {
+      int child = OpenToEmpty(current, down.c_str(), device);
+      if (child >= 0) {
+        close(current);
+        current = child;
+        path.push_back(down);
+      } else {
+        stuck.push_back(down_inode);
+      }
+    } else if (path.empty()) {
+      close(current);
+      return unlinkat(AT_FDCWD, top.c_str(), AT_REMOVEDIR) == 0;
+    } else {
+      struct stat self;
+      bool known = fstat(current, &self) == 0;
+      int parent = openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      close(current);
+      if (parent < 0) return false;
+      current = parent;
+      if (unlinkat(current, path.back().c_str(), AT_REMOVEDIR) != 0 && known) {
+        stuck.push_back(self.st_ino);
+      }
+      path.pop_back();
+    }
+    if (stuck.size() > kMostStuckDirectories) {
+      close(current);
+      return false;
+    }
+  }
+}
+
+// Removes one entry of the current directory, whatever kind it is; true when it is gone.
+bool RemoveEntry(const std::string& name) {
+  struct stat st;
+  if (fstatat(AT_FDCWD, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  bool gone = false;
+  if (S_ISDIR(st.st_mode)) {
+    struct stat here;
+    gone = stat(".", &here) == 0 && RemoveTree(name, here.st_dev);
+  } else {
+    // Removing a name needs no right on the file itself, so a hard link keeps its mode.
+    gone = unlinkat(AT_FDCWD, name.c_str(), 0) == 0;
+  }
+  if (gone) host::NoteRemoved(name);
+  return gone;
+}
+
+// Whether this process can read the regular file.
+bool Readable(const std::string& host, const struct stat& st) {
+  uid_t self = geteuid();
+  if (self == 0) return true;
+  if (st.st_uid == self) return (st.st_mode & S_IRUSR) != 0;
+  return faccessat(AT_FDCWD, host.c_str(), R_OK, AT_EACCESS) == 0;
+}
+
+}  // namespace
+
+bool RemoveScratchEntries(std::string_view name) {
+  PollBreak();
+  ForgetExaminedFile();
+  bool all_gone = true;
+  for (const std::string& variant : host::CaseVariants(".", name)) {
+    if (!RemoveEntry(variant)) all_gone = false;
+  }
+  return all_gone;
+}
+
+int ScratchFileStatus(std::string_view dos_name, std::string& host, struct stat& st) {
+  if (!host::FindInCurrentDirectory(dos_name, host)) return kDosFileNotFound;
+  if (lstat(host.c_str(), &st) != 0) return DosCodeOf(errno, host);
+  // A link or anything but a regular file could make the program read or change a file
+  // elsewhere, or wait for ever: it is never used. A link goes at once; the rest goes with
+  // the next removal of the name.
+  if (!S_ISREG(st.st_mode)) {
+    if (S_ISLNK(st.st_mode) && unlink(host.c_str()) == 0) host::NoteRemoved(host);
+    return kDosFileNotFound;
+  }
+  if (!Readable(host, st)) {
+    // An extractor restored the member's own mode. The file is the program's when it has no
+    // other name; one that has keeps its mode, and one that stays unreadable counts as absent.
+    if (st.st_nlink != 1 ||
+        fchmodat(AT_FDCWD, host.c_str(), (st.st_mode & 07777) | S_IRUSR, AT_SYMLINK_NOFOLLOW) !=
+            0 ||
+        lstat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !Readable(host, st)) {
+      return kDosFileNotFound;
+    }
+  }
+  return 0;
+}
+
+}  // namespace tenvo

@@ -1,0 +1,271 @@
+// The description files in the current directory belong to the program: whatever an upload or
+// an earlier run left under their names, and whatever mode an archive gave them, the run goes
+// on and every archive gets its own description or none.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/archive_e2e_helpers.h"
+
+namespace tenvo::testing {
+namespace {
+
+const std::string kDizBody = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
+const std::string kSdiBody = "Tenvo test archive, described by DESC.SDI\r\n";
+const std::string kNone = "No description available.\r\n";
+
+// Mode 000 means nothing to root, so where the tests run as root the program runs as the user
+// nobody, in an area that user may use; an ordinary user runs it as itself.
+struct UnprivilegedRun {
+  bool as_nobody = geteuid() == 0;
+  uid_t uid = getuid();
+  gid_t gid = getgid();
+
+  UnprivilegedRun() {
+    if (!as_nobody) return;
+    struct passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) {
+      as_nobody = false;
+      return;
+    }
+    uid = nobody->pw_uid;
+    gid = nobody->pw_gid;
+  }
+  // Hands the area to that user: it may read everything and write in the working folder.
+  void Prepare(const Area& area) const {
+    if (!as_nobody) return;
+    chmod(area.dir.path().c_str(), 0755);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(area.dir.path())) {
+      if (entry.path().string().rfind(area.work, 0) == 0) {
+        lchown(entry.path().c_str(), uid, gid);
+      } else if (!entry.is_symlink()) {
+        struct stat st {};
+        if (stat(entry.path().c_str(), &st) != 0) continue;
+        mode_t mode = st.st_mode & 07777;
+        chmod(entry.path().c_str(), mode | 0444 | ((mode & 0100) != 0 ? 0111 : 0));
+      }
+    }
+    chown(area.work.c_str(), uid, gid);
+  }
+  // Runs the program over the area, which Prepare has handed over.
+  RunResult Run(const Area& area, const std::string& program) const {
+    if (!as_nobody) return area.Run(program);
+    return RunTenvo({"--reuid=" + std::to_string(uid), "--regid=" + std::to_string(gid),
+                     "--clear-groups", program, area.files, "files.bbs"},
+                    {.cwd = area.work, .program = "/usr/bin/setpriv"});
+  }
+};
+
+std::string ShippedConfig() {
+  return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/archive/tenvo.cfg");
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// An archive whose description is stored without permissions (unzip and 7-Zip restore the mode,
+// lhasa too from a Unix header) is still read: the extracted file is the program's own.
+TEST(ScratchFilesE2eTest, DescriptionStoredWithoutPermissionsIsRead) {
+  UnprivilegedRun as;
+  for (const char* fixture : {"locked.zip", "locked.arj", "locked.lzh"}) {
+    Area area;
+    std::string program = area.Program("tenvo", ShippedConfig());
+    std::string name = Upper(fixture);
+    std::string path = area.AddFixture(fixture, name);
+    area.AddFixture("diz.zip", "LATER.ZIP");
+    as.Prepare(area);
+    RunResult r = as.Run(area, program);
+    EXPECT_EQ(r.exit_code, 0) << fixture << "\n" << r.out << r.err;
+    std::string listing = area.Listing();
+    EXPECT_NE(listing.find(Prefix(name, std::filesystem::file_size(path)) + kDizBody),
+              std::string::npos)
+        << fixture << "\n"
+        << listing;
+    EXPECT_NE(
+        listing.find(Prefix("LATER.ZIP", std::filesystem::file_size(area.files + "/LATER.ZIP")) +
+                     kDizBody),
+        std::string::npos)
+        << fixture;
+    EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << fixture;
+  }
+}
+
+// An extractor that leaves FILE_ID.DIZ as a second name of another file, unreadable: that
+// file's mode is never changed, this archive gets no description, and the run goes on.
+TEST(ScratchFilesE2eTest, UnreadableHardLinkIsNeitherChangedNorRead) {
+  UnprivilegedRun as;
+  Area area;
+  std::string shared = area.dir.Write("shared.txt", "Not for the listing\r\n");
+  std::string fake = area.Script("linker.sh",
+                                 "[ \"$2\" = FILE_ID.DIZ ] && case \"$1\" in\n"
+                                 "  *LINKED*) ln '" +
+                                     shared +
+                                     "' FILE_ID.DIZ ;;\n"
+                                     "  *) printf 'Own words\\r\\n' > FILE_ID.DIZ ;;\n"
+                                     "esac\nexit 0\n");
+  std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
+  std::string linked = area.AddFixture("none.zip", "LINKED.ZIP");
+  std::string other = area.AddFixture("none.zip", "OTHER.ZIP");
+  as.Prepare(area);
+  chown(shared.c_str(), as.uid, as.gid);  // owned by the runner, so a change would succeed
+  chmod(shared.c_str(), 0);
+  RunResult r = as.Run(area, program);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  std::string listing = area.Listing();
+  EXPECT_NE(listing.find(Prefix("LINKED.ZIP", std::filesystem::file_size(linked)) + kNone),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find(Prefix("OTHER.ZIP", std::filesystem::file_size(other)) + "Own words\r\n"),
+            std::string::npos)
+      << listing;
+  struct stat st {};
+  ASSERT_EQ(stat(shared.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0u);
+  EXPECT_EQ(st.st_nlink, 1u);  // the second name went
+  chmod(shared.c_str(), 0644);
+  EXPECT_EQ(ReadFileBytes(shared), "Not for the listing\r\n");
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// Entries of every kind under the scratch names, in any case, left in the current directory
+// by an upload or an earlier run: each goes, without following a link or leaving the current
+// directory, nothing outside changes, and the archive gets its own description.
+TEST(ScratchFilesE2eTest, AnyEntryUnderAScratchNameGoes) {
+  UnprivilegedRun as;
+  struct Case {
+    const char* what;
+    std::function<void(const Area&, const std::string& outside)> plant;
+  };
+  const Case cases[] = {
+      {"folder in lower case, holding locked things",
+       [](const Area& area, const std::string&) {
+         std::string dir = area.work + "/file_id.diz";
+         std::filesystem::create_directories(dir + "/deep/er");
+         WriteFileBytes(dir + "/deep/er/x.txt", "x");
+         WriteFileBytes(dir + "/locked.txt", "x");
+         chmod((dir + "/locked.txt").c_str(), 0);
+         chmod((dir + "/deep/er").c_str(), 0);
+         chmod((dir + "/deep").c_str(), 0500);
+       }},
+      {"folders two hundred deep",
+       [](const Area& area, const std::string&) {
+         std::string dir = area.work + "/FILE_ID.DIZ";
+         for (int i = 0; i < 200; ++i) dir += "/d";
+         std::filesystem::create_directories(dir);
+         WriteFileBytes(dir + "/bottom.txt", "x");
+       }},
+      {"FIFO", [](const Area& area,
+                  const std::string&) { mkfifo((area.work + "/FILE_ID.DIZ").c_str(), 0644); }},
+      {"socket",
+       [](const Area& area, const std::string&) {
+         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         struct sockaddr_un address {};
+         address.sun_family = AF_UNIX;
+         std::string path = area.work + "/File_Id.Diz";
+         path.copy(address.sun_path, sizeof address.sun_path - 1);
+         bind(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address);
+         close(fd);
+       }},
+      {"links to a folder and to nowhere",
+       [](const Area& area, const std::string& outside) {
+         symlink(outside.c_str(), (area.work + "/FILE_ID.DIZ").c_str());
+         symlink("nowhere", (area.work + "/desc.sdi").c_str());
+       }},
+      {"hard links to a read-only file",
+       [](const Area& area, const std::string& outside) {
+         link((outside + "/keep.txt").c_str(), (area.work + "/FILE_ID.DIZ").c_str());
+         link((outside + "/keep.txt").c_str(), (area.work + "/Desc.Sdi").c_str());
+       }},
+  };
+  // An ARC archive too: arc used to wait for ever on a FIFO of the member's name.
+  for (const char* fixture : {"diz.zip", "diz.arc"}) {
+    for (const Case& c : cases) {
+      Area area;
+      std::string outside = area.dir.MakeDir("outside");
+      std::string keep = area.dir.Write("outside/keep.txt", "Keep me\r\n");
+      c.plant(area, outside);
+      std::string path = area.AddFixture(fixture, Upper(fixture));
+      std::string program = area.Program("tenvo", ShippedConfig());
+      as.Prepare(area);
+      chmod(keep.c_str(), 0444);
+      RunResult r = as.Run(area, program);
+      std::string what = std::string(fixture) + ", " + c.what;
+      EXPECT_EQ(r.exit_code, 0) << what << "\n" << r.out << r.err;
+      EXPECT_EQ(
+          area.Listing(),
+          kListingHeader + Prefix(Upper(fixture), std::filesystem::file_size(path)) + kDizBody)
+          << what;
+      EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << what;
+      struct stat st {};
+      ASSERT_EQ(stat(keep.c_str(), &st), 0) << what;
+      EXPECT_EQ(st.st_mode & 07777, 0444u) << what;
+      EXPECT_EQ(ReadFileBytes(keep), "Keep me\r\n") << what;
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside),
+                              std::filesystem::directory_iterator()),
+                1)
+          << what;
+    }
+  }
+}
+
+// Folders that archives themselves bring under the scratch names (7-Zip writes ARJ members with
+// their paths) go after their archive; later archives still get their descriptions.
+TEST(ScratchFilesE2eTest, FoldersFromArchivesGoWithTheirArchive) {
+  Area area;
+  std::string dirs_arj = area.AddFixture("dirs.arj", "DIRS.ARJ");
+  std::string dirs_rar = area.AddFixture("dirs.rar", "DIRS.RAR");
+  std::string diz = area.AddFixture("diz.zip", "DIZ.ZIP");
+  RunResult r = area.Run();
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  std::string listing = area.Listing();
+  EXPECT_NE(listing.find(Prefix("DIRS.ARJ", std::filesystem::file_size(dirs_arj)) + kSdiBody),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find(Prefix("DIRS.RAR", std::filesystem::file_size(dirs_rar)) + kNone),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find(Prefix("DIZ.ZIP", std::filesystem::file_size(diz)) + kDizBody),
+            std::string::npos)
+      << listing;
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// A folder under a scratch name that the runner cannot remove (another user's, with something
+// inside) never stops the run. What is there cannot be told from what an archive would bring,
+// so that name is not extracted into; the other name still is.
+TEST(ScratchFilesE2eTest, EntryThatCannotBeRemovedNeverStopsTheRun) {
+  UnprivilegedRun as;
+  if (!as.as_nobody) GTEST_SKIP() << "needs root to plant another user's folder";
+  Area area;
+  std::string diz = area.AddFixture("diz.zip", "DIZ.ZIP");
+  std::string both = area.AddFixture("both.zip", "BOTH.ZIP");
+  std::string program = area.Program("tenvo", ShippedConfig());
+  as.Prepare(area);
+  std::string stuck = area.work + "/FILE_ID.DIZ";
+  std::filesystem::create_directory(stuck);  // root's, mode 755
+  WriteFileBytes(stuck + "/inner.txt", "x");
+  RunResult r = as.Run(area, program);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  std::string listing = area.Listing();
+  EXPECT_NE(listing.find(Prefix("DIZ.ZIP", std::filesystem::file_size(diz)) + kNone),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find(Prefix("BOTH.ZIP", std::filesystem::file_size(both)) + kSdiBody),
+            std::string::npos)
+      << listing;
+  EXPECT_EQ(ReadFileBytes(stuck + "/inner.txt"), "x");
+}
+
+}  // namespace
+}  // namespace tenvo::testing
