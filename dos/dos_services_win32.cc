@@ -245,6 +245,14 @@ void EraseFile(const Str255& name) {
   if (!DeleteFileW(host.c_str())) SetIoError(win::DosCodeOf(GetLastError()));
 }
 
+bool RemoveScratchEntries(std::string_view name) {
+  PollBreak();
+  ForgetExaminedFile();
+  win::ForgetFound();
+  // Windows names ignore letter case, so the name's one entry is every case variant of it.
+  return win::RemoveScratchEntry(win::OemToWide(name));
+}
+
 int CurrentDrive() {
   wchar_t buf[MAX_PATH];
   DWORD n = GetCurrentDirectoryW(MAX_PATH, buf);

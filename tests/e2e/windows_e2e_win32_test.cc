@@ -32,14 +32,6 @@ std::string BuildPath(const std::string& path) {
   return out;
 }
 
-// The host path with "\" separators, as the extractor gets it: the spelling the user typed.
-std::string Backslashed(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
-
 std::string StandIn() {
   return BuildPath(TENVO_STAND_IN);
 }
@@ -59,8 +51,8 @@ TEST(WindowsE2eTest, ListingBytesConsoleAndExitCode) {
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   // NTFS (and Wine) return names sorted.
   EXPECT_EQ(area.Listing(),
-            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + Backslashed(zip) +
-                "\r\n" + Prefix("NOTES.TXT", 10) + "No description available.\r\n" +
+            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n" +
+                Prefix("NOTES.TXT", 10) + "No description available.\r\n" +
                 Prefix("PIC.GIF", kGifBytes.size()) + "GIF89a [  32   16    2 ]        \r\n");
   EXPECT_EQ(run.out, Banner() + ProcessingLine(zip) + KindLine("ZIP") + kAdding + Separator() +
                          ProcessingLine(text) + NoDescriptionLine(text) + Separator() +
@@ -113,8 +105,8 @@ TEST(WindowsE2eTest, ScratchNamesOfAnyKindAreRemoved) {
   std::string zip = area.Add("GOOD.ZIP", kZipBytes);
   RunResult run = area.Run(ProgramWithStandIn(area, "describe"));
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " +
-                                Backslashed(zip) + "\r\n");
+  EXPECT_EQ(area.Listing(),
+            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n");
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{"command-line.txt"});
 }
 
@@ -169,8 +161,8 @@ TEST(WindowsE2eTest, NamesWithCmdCharactersReachTheExtractorAsTheyAre) {
     ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(area.Listing(), kListingHeader + Prefix(upper, kZipBytes.size()) + "Got " +
-                                  Backslashed(zip) + "\r\n");
+    EXPECT_EQ(area.Listing(),
+              kListingHeader + Prefix(upper, kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n");
     EXPECT_EQ(run.err, "");
   }
 }
@@ -186,8 +178,8 @@ TEST(WindowsE2eTest, QuotedProgramPathInTheConfiguration) {
   std::string program = area.Program("tenvo.exe", "unZIP=\"" + DosForm(copy) + "\" describe\r\n");
   RunResult run = area.Run(program);
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " +
-                                Backslashed(zip) + "\r\n");
+  EXPECT_EQ(area.Listing(),
+            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n");
 }
 
 TEST(WindowsE2eTest, ReadOnlyListingIsNeverWritten) {
