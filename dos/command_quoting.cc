@@ -15,8 +15,17 @@ std::string ShellQuoted(std::string_view text) {
   return quoted;
 }
 
-std::string CmdVariableReference() {
-  return "\"%" + std::string(kArchivePathVariable) + "%\"";
+std::wstring CmdQuoted(std::wstring_view text) {
+  std::wstring quoted = L"\"";
+  for (wchar_t c : text) {
+    if (c == L'%') {
+      quoted += L"%%cd:~,%";
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += L"\"";
+  return quoted;
 }
 
 std::string CmdCommandLine(std::string_view interpreter, std::string_view line) {

@@ -12,14 +12,12 @@ namespace tenvo {
 // A POSIX shell word: single quotes, each quote inside written as '\''.
 std::string ShellQuoted(std::string_view text);
 
-// cmd.exe expands "%NAME%" even inside double quotes, and "!NAME!" with delayed expansion on;
-// no escape character works inside quotes. So a file name never goes into a cmd.exe line: the
-// line names an environment variable that holds it, quoted. cmd.exe expands a variable once
-// and does not read the expanded text for further "%" or "!" (delayed expansion is turned
-// off), and the quotes keep "&", "^", "|", "<", ">" and "(" in the value literal. A Windows
-// name cannot hold the double quote itself.
-constexpr std::string_view kArchivePathVariable = "TENVO_ARCHIVE_PATH";
-std::string CmdVariableReference();
+// A cmd.exe argument: double quotes keep "&", "^", "|", "<", ">", "(" and blanks literal,
+// and delayed expansion ("!NAME!") is turned off for the line (see CmdCommandLine). But
+// cmd.exe expands "%NAME%" even inside quotes, and no escape works there: each "%" becomes
+// "%%cd:~,%", which cmd.exe reads as a "%" followed by an empty cut of %CD%, so no name
+// between two "%" is ever looked up. A Windows name cannot hold the double quote itself.
+std::wstring CmdQuoted(std::wstring_view text);
 
 // The full command line for INTERPRETER: the interpreter quoted (its path may hold blanks),
 // then /D (no AutoRun commands), /V:OFF (no delayed expansion), /S /C and the line in outer

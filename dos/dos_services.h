@@ -125,6 +125,10 @@ ChildEnd RunProgramWords(const Str255& words, const Str255& file, const Str255& 
 
 DateTimeParts UnpackDateTime(std::uint32_t packed);
 
+// Why the host has no DOS path for an argument (a Windows UNC path, "\\server\share"), as
+// a sentence for the sysop; empty when it has one.
+Str255 UnsupportedPathReason(const Str255& argument);
+
 // Command-line arguments; argument 0 is the running executable's full path in DOS form.
 void SetArguments(int argc, char** argv);
 int ArgumentCount();

@@ -290,6 +290,11 @@ Str255 GetEnvValue(std::string_view name) {
   return value ? Str255(value) : Str255();
 }
 
+Str255 UnsupportedPathReason(const Str255& argument) {
+  (void)argument;  // every POSIX path has its DOS form
+  return Str255();
+}
+
 void SetArguments(int argc, char** argv) {
   std::vector<std::string> arguments;
   std::string self = ReadOwnExecutable();

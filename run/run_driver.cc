@@ -17,16 +17,17 @@ namespace {
 
 constexpr const char* kTitle =
     "Tenvo v1.00 - Free DOS utility: Create a descriptive list of specified files.";
-// TENVO_BUILT_FOR comes from the build: the host this binary was built for.
-constexpr const char* kCredit = "Written by Orlan; this edition was built for " TENVO_BUILT_FOR ".";
+constexpr const char* kCredit = "Written by Orlan; this edition runs on " TENVO_BUILT_FOR ".";
 
 void OnUserBreak() {
   Stop(kExitUsage);
 }
 
 // An argument as a full specification. One whose path does not fit ends the run with the
-// code: cut short, it would name another file.
+// code: cut short, it would name another file. So does one the host has no DOS path for.
 FileSpec ResolveArgument(int n, int code) {
+  Str255 unsupported = UnsupportedPathReason(ArgumentText(n));
+  if (!unsupported.Empty()) StopWithReason(code, unsupported);
   FileSpec spec;
   if (ArgumentLength(n) <= Str255::kCapacity) spec = ResolveFileSpec(ArgumentText(n));
   if (!spec.fits) StopPathTooLong(code);

@@ -82,13 +82,8 @@ leg_arm64() {
 }
 
 leg_windows() {
-  # The Windows layer brings its own script: the mingw-w64 cross build and its suite under
-  # Wine.
-  if [ -x tools/test-windows.sh ]; then
-    ./tools/test-windows.sh
-  else
-    echo "SKIPPED: tools/test-windows.sh is not there yet"
-  fi
+  # The Windows layer's own script: the mingw-w64 cross build and its suite under Wine.
+  ./tools/test-windows.sh
 }
 
 # Leg name and its time limit in seconds. The limits add up to 30 minutes; on a 2-core

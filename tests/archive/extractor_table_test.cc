@@ -1,7 +1,6 @@
 #include "archive/extractor_table.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -175,12 +174,6 @@ TEST(ExtractorTableTest, TimeLimitLine) {
   EXPECT_EQ(ExtractorTimeLimit(), kDefaultTimeLimitSeconds) << "each load starts afresh";
 }
 
-std::string OwnExecutable() {
-  char exe[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  return n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : std::string();
-}
-
 // The program's own path comes from the running executable, whatever argument 0 says; the
 // name part is cut to eight characters and the extension dropped.
 TEST(ExtractorTableTest, ConfigFileLiesBesideTheProgram) {
@@ -200,6 +193,7 @@ TEST(ExtractorTableTest, ConfigFileLiesBesideTheProgram) {
 // commands.
 TEST(ExtractorTableTest, ShippedConfigFile) {
   const std::string shipped = std::string(TENVO_SOURCE_DIR) + "/archive/tenvo.cfg";
+  if (shipped != TENVO_SHIPPED_CONFIG) GTEST_SKIP() << "this build ships another host's tenvo.cfg";
   std::string bytes = ReadFileBytes(shipped);
   ASSERT_FALSE(bytes.empty()) << shipped;
   for (std::size_t i = 0; i < bytes.size(); ++i) {

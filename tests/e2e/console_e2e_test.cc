@@ -134,7 +134,7 @@ TEST(ConsoleE2eTest, CreditLineNamesTheHostTheProgramWasBuiltFor) {
   TempDir dir;
   RunResult r = RunTenvo({}, {.cwd = dir.path()});
   std::string credit =
-      std::string("\r\nWritten by Orlan; this edition was built for ") + expected + ".\r\n";
+      std::string("\r\nWritten by Orlan; this edition runs on ") + expected + ".\r\n";
   EXPECT_NE(r.out.find(credit), std::string::npos) << r.out;
 }
 

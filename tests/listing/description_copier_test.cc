@@ -10,6 +10,7 @@
 #include "listing/process_file.h"
 #include "dos/dos_services.h"
 #include "run/io_error.h"
+#include "tests/support/capture_stdout.h"
 #include "tests/support/temp_dir.h"
 
 namespace tenvo::testing {
@@ -34,10 +35,9 @@ Copied Copy(const TempDir& dir, const std::string& name) {
   listing.Assign(Str255(DosForm(dir / "files.bbs")));
   listing.Rewrite();
   listing.Write(prefix);
-  ::testing::internal::CaptureStdout();
-  CopyDescription(listing, Str255(name));
   Copied copied;
-  copied.console = ::testing::internal::GetCapturedStdout();
+  // Byte for byte: GoogleTest's own capture reads its file in text mode on Windows.
+  copied.console = CaptureStdout([&] { CopyDescription(listing, Str255(name)); });
   listing.Close();
   EXPECT_EQ(IoResult(), 0);
   std::string bytes = ReadFileBytes(dir / "files.bbs");

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,9 @@ TEST(TextFileTest, PendingErrorSilencesTextIoUntilRead) {
 
 TEST(TextFileTest, LostListingTextIsReportedAgainAtClose) {
   // A write failure that somebody else reads and clears must still fail the close.
+  if (!std::filesystem::exists("/dev/full")) {
+    GTEST_SKIP() << "this host has no always-full device (/dev/full) to write to";
+  }
   TextFile full;
   full.Assign("C:\\DEV\\FULL");
   full.Append();

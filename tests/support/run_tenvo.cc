@@ -194,35 +194,4 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
   return result;
 }
 
-std::string Banner() {
-  return "Tenvo v1.00 - Free DOS utility: Create a descriptive list of specified files.\r\n"
-         "Written by Orlan; this edition was built for " TENVO_BUILT_FOR ".\r\n" +
-         Separator();
-}
-
-std::string Separator() { return std::string(79, '\xC4') + "\r\n"; }
-
-std::string UsageBlock() {
-  return "Usage:    Tenvo <files_to_query> <text_file_output>\r\n"
-         "Example:  Tenvo c:\\download\\*.* files.bbs\r\n"
-         "\r\n"
-         "Note: DOS wildcards may be used when specifying the files to query.\r\n"
-         "\r\n";
-}
-
-std::string ErrorReport(int code) {
-  std::string message = code == 2   ? "No files found.  First parameter must be a valid file "
-                                      "specification."
-                        : code == 7 ? "File handling error.  Text file is most likely "
-                                      "incomplete - or nonexistent."
-                                    : "Unknown error.";
-  return UsageBlock() + "Error encountered, number " + std::to_string(code) + ":\r\n" + message +
-         "\r\n";
-}
-
-std::string PathTooLongReport(int code) {
-  return UsageBlock() + "Error encountered, number " + std::to_string(code) +
-         ":\r\nPath too long.  A full path may hold at most 255 characters.\r\n";
-}
-
 }  // namespace tenvo::testing

@@ -90,6 +90,12 @@ std::string DosForm(const std::string& host_path) {
   return out;
 }
 
+std::string OwnExecutable() {
+  char exe[PATH_MAX] = {};
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  return n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : std::string();
+}
+
 ScopedCwd::ScopedCwd(const std::string& dir) {
   char buf[PATH_MAX];
   if (getcwd(buf, sizeof buf) != nullptr) saved_ = buf;

@@ -35,6 +35,9 @@ void SetLocalMtime(const std::string& host_path, int year, int month, int day, i
 // "\" separators.
 std::string DosForm(const std::string& host_path);
 
+// Host path of the running test program.
+std::string OwnExecutable();
+
 // Saves the working directory and goes to another; goes back when destroyed.
 class ScopedCwd {
  public:

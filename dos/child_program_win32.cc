@@ -1,0 +1,210 @@
+// Running a child program on Windows, and the user's break around it.
+//
+// The child runs in a job object of its own, so that its time limit and a stop of the run end
+// it and everything it started; the console's break events end the run once it has ended.
+#include <windows.h>
+#undef GetCurrentDirectory  // a DOS service of that name is declared below
+
+#include <atomic>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "dos/command_quoting.h"
+#include "dos/dos_internal.h"
+#include "dos/dos_services.h"
+#include "dos/win32_internal.h"
+
+namespace tenvo {
+namespace {
+
+std::atomic<bool> break_requested{false};
+std::atomic<bool> child_running{false};
+std::atomic<HANDLE> running_job{nullptr};
+void (*break_handler)() = nullptr;
+// The archive path of the next line, quoted for cmd.exe, and the byte that marks its place.
+std::wstring quoted_archive;
+constexpr char kArchiveMark = '\x01';
+constexpr DWORD kWatchIntervalMs = 100;
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      break;
+    default:
+      return FALSE;
+  }
+  break_requested = true;
+  // A stop of the run ends the child and everything it started.
+  if (HANDLE job = running_job.load()) TerminateJobObject(job, 255);
+  // After a close, logoff or shutdown the process ends as soon as this returns: wait here
+  // until the program has ended the run itself.
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(INFINITE);
+  return TRUE;
+}
+
+std::wstring SystemInterpreter() {
+  wchar_t dir[MAX_PATH];
+  UINT n = GetSystemDirectoryW(dir, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return L"cmd.exe";
+  return std::wstring(dir, n) + L"\\cmd.exe";
+}
+
+std::wstring ScratchPath(std::string_view name) {
+  return win::OemToWide(name);
+}
+
+bool ScratchFileTooLarge() {
+  for (std::string_view name : {std::string_view("FILE_ID.DIZ"), std::string_view("DESC.SDI")}) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!IsScratchName(name)) continue;
+    if (GetFileAttributesExW(ScratchPath(name).c_str(), GetFileExInfoStandard, &data)) {
+      std::int64_t size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+      if (size > kChildFileSizeLimit) return true;
+    }
+  }
+  return false;
+}
+
+HANDLE OpenNul(DWORD access) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  return CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0,
+                     nullptr);
+}
+
+}  // namespace
+
+Str255 CommandInterpreter() {
+  Str255 comspec = GetEnvValue("COMSPEC");
+  return comspec.Empty() ? Str255(win::WideToOem(SystemInterpreter())) : comspec;
+}
+
+Str255 QuotedHostPath(const Str255& dos_path) {
+  std::wstring host;
+  if (win::ToHostPath(dos_path.View(), host) != 0) host = win::OemToWide(dos_path.View());
+  // The line holds a mark where the path goes; the run puts the path's own UTF-16 text
+  // there, so that a name the code page cannot show still reaches the extractor whole.
+  quoted_archive = CmdQuoted(host);
+  return Str255(std::string(1, kArchiveMark));
+}
+
+ChildEnd RunProgram(const Str255& interpreter, const Str255& line, int time_limit_seconds) {
+  PollBreak();
+  ForgetExaminedFile();
+  win::ForgetFound();
+  std::wstring command = win::OemToWide(CmdCommandLine(interpreter.View(), line.View()));
+  std::size_t mark = command.rfind(static_cast<wchar_t>(kArchiveMark));
+  if (mark != std::wstring::npos) command.replace(mark, 1, quoted_archive);
+  std::wstring program = win::OemToWide(interpreter.View());
+
+  HANDLE nul_in = OpenNul(GENERIC_READ);
+  HANDLE nul_out = OpenNul(GENERIC_WRITE);
+  HANDLE error_out = INVALID_HANDLE_VALUE;
+  HANDLE own_error = GetStdHandle(STD_ERROR_HANDLE);
+  if (own_error != nullptr && own_error != INVALID_HANDLE_VALUE) {
+    DuplicateHandle(GetCurrentProcess(), own_error, GetCurrentProcess(), &error_out, 0, TRUE,
+                    DUPLICATE_SAME_ACCESS);
+  }
+  if (error_out == INVALID_HANDLE_VALUE) error_out = OpenNul(GENERIC_WRITE);
+
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = nul_in;
+  si.hStdOutput = nul_out;
+  si.hStdError = error_out;
+
+  // The child runs in a job of its own: the time limit and a stop of the run end it and
+  // everything it started, and closing the job's last handle ends them too.
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (job != nullptr) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  }
+  PROCESS_INFORMATION pi{};
+  // A bare name is found as the host finds programs; a path is used as it is.
+  bool has_path = program.find_first_of(L"\\/:") != std::wstring::npos;
+  BOOL started = CreateProcessW(has_path ? program.c_str() : nullptr, command.data(), nullptr,
+                                nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi);
+  DWORD start_error = started ? 0 : GetLastError();
+  CloseHandle(nul_in);
+  CloseHandle(nul_out);
+  CloseHandle(error_out);
+  if (!started) {
+    if (job != nullptr) CloseHandle(job);
+    SetDosError(start_error == ERROR_FILE_NOT_FOUND || start_error == ERROR_PATH_NOT_FOUND
+                    ? kDosFileNotFound
+                    : kDosGeneralFailure);
+    return ChildEnd::kNotStarted;
+  }
+  // Where a job cannot be given (an older host that nests none), the child alone is stopped.
+  if (job != nullptr && !AssignProcessToJobObject(job, pi.hProcess)) {
+    CloseHandle(job);
+    job = nullptr;
+  }
+  child_running = true;
+  running_job = job;
+  ResumeThread(pi.hThread);
+  CloseHandle(pi.hThread);
+  if (break_requested && job != nullptr) TerminateJobObject(job, 255);
+
+  ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(time_limit_seconds) * 1000;
+  bool stopped = false;
+  for (;;) {
+    DWORD waited = WaitForSingleObject(pi.hProcess, kWatchIntervalMs);
+    if (waited != WAIT_TIMEOUT) break;
+    if (GetTickCount64() >= deadline || ScratchFileTooLarge()) {
+      stopped = true;
+      if (job != nullptr) {
+        TerminateJobObject(job, 1);
+      } else {
+        TerminateProcess(pi.hProcess, 1);
+      }
+      WaitForSingleObject(pi.hProcess, INFINITE);
+      break;
+    }
+  }
+  // The run goes on only when nothing the child started is left.
+  if (job != nullptr) {
+    TerminateJobObject(job, 1);
+    running_job = nullptr;
+    CloseHandle(job);
+  }
+  CloseHandle(pi.hProcess);
+  child_running = false;
+  SetDosError(0);
+  PollBreak();
+  return stopped ? ChildEnd::kStopped : ChildEnd::kFinished;
+}
+
+// Every line goes through the interpreter on Windows: the words, the quoted path and the last
+// argument are the line the interpreter runs.
+ChildEnd RunProgramWords(const Str255& words, const Str255& file, const Str255& last,
+                         int time_limit_seconds) {
+  Str255 quoted_path = QuotedHostPath(file);
+  return RunProgram(CommandInterpreter(), words + " " + quoted_path + " " + last,
+                    time_limit_seconds);
+}
+
+void SetBreakHandler(void (*handler)()) {
+  break_handler = handler;
+}
+
+void InstallBreakSignals() {
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+void PollBreak() {
+  if (break_requested && !child_running && break_handler != nullptr) {
+    break_requested = false;
+    break_handler();
+  }
+}
+
+}  // namespace tenvo

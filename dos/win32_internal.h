@@ -1,0 +1,41 @@
+// Pieces the Windows files of the DOS services share. Host types stay out of this header:
+// <windows.h> is included by the *_win32.cc files alone.
+#ifndef TENVO_DOS_WIN32_INTERNAL_H_
+#define TENVO_DOS_WIN32_INTERNAL_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "run/short_string.h"
+
+namespace tenvo::win {
+
+// Text in the console's OEM code page to UTF-16 and back; a character the code page cannot
+// show becomes "_".
+std::wstring OemToWide(std::string_view text);
+std::string WideToOem(std::wstring_view text);
+// UTF-16 to UTF-8, for keys that must tell every name apart.
+std::string WideToUtf8(std::wstring_view text);
+
+// Resolves a DOS path (up to 255 characters) to a host path: "/" is "\", and the entry the
+// search found last keeps its own UTF-16 name. Returns 0, or 3 for a UNC path or a path with
+// an empty component.
+int ToHostPath(std::string_view dos_path, std::wstring& host_path);
+// The search just found this entry; the next resolution of its DOS path gives its host name.
+void NoteFound(std::string_view dos_path, const std::wstring& host_path);
+void ForgetFound();
+
+// A Windows error (GetLastError) onto a DOS code.
+int DosCodeOf(unsigned long error);
+// Resolves a DOS name for a file operation; fails for wildcards, which name no single file.
+int ResolveName(const Str255& name, std::wstring& host);
+
+// Removes an entry of any kind under a scratch name: a directory with what it holds, a
+// read-only file, a link or junction itself, never what it points to. False when something
+// could not be removed.
+bool RemoveScratchEntry(const std::wstring& host);
+
+}  // namespace tenvo::win
+
+#endif  // TENVO_DOS_WIN32_INTERNAL_H_

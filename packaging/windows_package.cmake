@@ -1,0 +1,53 @@
+# Windows package
+# `cpack` in a Windows build directory makes tenvo-<version>-win64.zip: tenvo.exe, the
+# Windows tenvo.cfg beside it (where the program looks for it), the README and the manual as
+# text files with CR LF line ends, as Notepad and every Windows editor expect.
+
+set(TENVO_WINDOWS_DOCS ${CMAKE_CURRENT_BINARY_DIR}/windows-docs)
+
+# The program reads tenvo.cfg from beside its own executable: the build puts it there.
+add_custom_command(TARGET tenvo POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TENVO_SHIPPED_CONFIG}
+          $<TARGET_FILE_DIR:tenvo>/tenvo.cfg
+  VERBATIM)
+add_custom_target(tenvo_config ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TENVO_SHIPPED_CONFIG}
+          $<TARGET_FILE_DIR:tenvo>/tenvo.cfg
+  VERBATIM)
+
+set(TENVO_CRLF_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake)
+add_custom_command(OUTPUT ${TENVO_WINDOWS_DOCS}/README.txt
+  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/README.md
+          -DOUT=${TENVO_WINDOWS_DOCS}/README.txt -P ${TENVO_CRLF_SCRIPT}
+  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${TENVO_CRLF_SCRIPT}
+  VERBATIM)
+set(TENVO_WINDOWS_DOC_FILES ${TENVO_WINDOWS_DOCS}/README.txt)
+
+# The manual page rendered as plain text, without the overstrikes a terminal would show.
+find_program(TENVO_GROFF groff)
+if(TENVO_GROFF)
+  add_custom_command(OUTPUT ${TENVO_WINDOWS_DOCS}/tenvo.txt
+    COMMAND ${CMAKE_COMMAND} -E env GROFF_NO_SGR=1
+            ${TENVO_GROFF} -man -Tascii -P-c -P-b -P-u -P-o
+            ${PROJECT_SOURCE_DIR}/docs/tenvo.1 > ${TENVO_WINDOWS_DOCS}/tenvo.lf.txt
+    COMMAND ${CMAKE_COMMAND} -DIN=${TENVO_WINDOWS_DOCS}/tenvo.lf.txt
+            -DOUT=${TENVO_WINDOWS_DOCS}/tenvo.txt -P ${TENVO_CRLF_SCRIPT}
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/tenvo.1 ${TENVO_CRLF_SCRIPT}
+    VERBATIM)
+  list(APPEND TENVO_WINDOWS_DOC_FILES ${TENVO_WINDOWS_DOCS}/tenvo.txt)
+else()
+  message(WARNING "groff not found: the Windows package will hold no manual")
+endif()
+add_custom_target(tenvo_windows_docs ALL DEPENDS ${TENVO_WINDOWS_DOC_FILES})
+
+install(TARGETS tenvo RUNTIME DESTINATION . COMPONENT Tenvo)
+install(FILES ${TENVO_SHIPPED_CONFIG} DESTINATION . COMPONENT Tenvo)
+install(FILES ${TENVO_WINDOWS_DOC_FILES} DESTINATION . COMPONENT Tenvo)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME tenvo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME tenvo-${PROJECT_VERSION}-win64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+include(CPack)

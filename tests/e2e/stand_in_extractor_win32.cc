@@ -1,0 +1,115 @@
+// A stand-in for a Windows extractor, for the end-to-end tests: the real ones cannot run on
+// the build machine. The configuration names it with a mode; the program then adds the
+// archive's path and the member, as for every extractor.
+//   describe ARCHIVE MEMBER   writes MEMBER (FILE_ID.DIZ only) holding the archive path
+//                             exactly as it arrived, and the whole command line beside it
+//   hang ARCHIVE MEMBER       for FILE_ID.DIZ starts a grandchild that beats, then waits for
+//                             ever; for any other member ends at once
+//   beat FILE                 appends a byte to FILE every 50 ms, for ever
+//   fail ARCHIVE MEMBER       ends with exit code 3 and writes nothing
+//   bridge KEY ARCHIVE MEMBER runs a Linux extractor under Wine: sh.exe beside this program
+//                             (a Linux shell, which Wine starts as it starts a Windows
+//                             program) with the script that bridge.txt there names, KEY,
+//                             ARCHIVE and MEMBER; Wine cannot wait for a Linux program, so
+//                             the script ends by making tenvo-bridge.done, which this waits
+//                             for and removes
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+
+#include <string>
+
+namespace {
+
+std::string Oem(const std::wstring& text) {
+  if (text.empty()) return {};
+  int n = WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                              nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                      nullptr, nullptr);
+  return out;
+}
+
+void WriteWhole(const std::wstring& name, const std::string& bytes, bool append = false) {
+  HANDLE file = CreateFileW(name.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD n = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+  CloseHandle(file);
+}
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv == nullptr || argc < 3) return 2;
+  std::wstring mode = argv[1];
+  if (mode == L"beat") {
+    for (;;) {
+      WriteWhole(argv[2], "x", true);
+      Sleep(50);
+    }
+  }
+  if (argc < 4) return 2;
+  std::wstring archive = argv[argc - 2];
+  std::wstring member = argv[argc - 1];
+  if (mode == L"fail") return 3;
+  if (mode == L"hang" && member == L"FILE_ID.DIZ") {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" beat heartbeat.txt";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                       &pi)) {
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+    }
+    Sleep(INFINITE);
+  }
+  if (mode == L"hang") return 3;
+  if (mode == L"bridge" && argc == 5) {
+    wchar_t self[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring dir(self, n);
+    dir.erase(dir.rfind(L'\\') + 1);
+    HANDLE names = CreateFileW((dir + L"bridge.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    char script[MAX_PATH] = {};
+    DWORD got = 0;
+    if (names == INVALID_HANDLE_VALUE) return 2;
+    ReadFile(names, script, MAX_PATH - 1, &got, nullptr);
+    CloseHandle(names);
+    std::string text(script, got);
+    std::wstring sh = dir + L"sh.exe";
+    std::wstring command = L"\"" + sh + L"\" " + std::wstring(text.begin(), text.end()) + L" " +
+                           argv[2] + L" \"" + archive + L"\" " + member;
+    DeleteFileW(L"tenvo-bridge.done");
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(sh.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &si, &pi)) {
+      return 2;
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    for (int waited = 0; waited < 60 * 1000; waited += 20) {
+      if (DeleteFileW(L"tenvo-bridge.done")) return 0;
+      Sleep(20);
+    }
+    return 2;
+  }
+  if (mode == L"describe") {
+    WriteWhole(L"command-line.txt", Oem(GetCommandLineW()) + "\r\n", true);
+    if (member == L"FILE_ID.DIZ") WriteWhole(member, "Got " + Oem(archive) + "\r\n");
+    return 0;
+  }
+  return 2;
+}

@@ -1,0 +1,252 @@
+// End-to-end tests of tenvo.exe on Windows: the built program in a fresh folder, a stand-in
+// extractor named by the configuration beside a copy of the program, and the console bytes,
+// listing bytes and exit code compared exactly.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/archive_e2e_helpers.h"
+#include "tests/support/run_tenvo.h"
+#include "tests/support/temp_dir.h"
+
+namespace tenvo::testing {
+namespace {
+
+const std::string kZipBytes = std::string("PK\x03\x04", 4) + std::string(60, '\0');
+// A GIF89a header of 32 x 16 pixels with a global table of 2 colours.
+const std::string kGifBytes = std::string("GIF89a\x20\x00\x10\x00\x80\x00\x00", 13) +
+                              std::string(6, '\0') + std::string(";", 1);
+
+// A path the build gives: on a cross build run under Wine it is a path of the build machine,
+// which Wine shows on drive Z:.
+std::string BuildPath(const std::string& path) {
+  if (path.empty() || path[0] != '/') return path;
+  std::string out = "Z:" + path;
+  for (char& c : out) {
+    if (c == '/') c = '\\';
+  }
+  return out;
+}
+
+std::string StandIn() {
+  return BuildPath(TENVO_STAND_IN);
+}
+
+// A copy of the program whose tenvo.cfg names the stand-in for ZIP archives.
+std::string ProgramWithStandIn(const Area& area, const std::string& mode,
+                               const std::string& extra = "") {
+  return area.Program("tenvo.exe", "unZIP=\"" + DosForm(StandIn()) + "\" " + mode + "\r\n" + extra);
+}
+
+TEST(WindowsE2eTest, ListingBytesConsoleAndExitCode) {
+  Area area;
+  std::string zip = area.Add("GOOD.ZIP", kZipBytes);
+  std::string gif = area.Add("PIC.GIF", kGifBytes);
+  std::string text = area.Add("NOTES.TXT", "plain text");
+  RunResult run = area.Run(ProgramWithStandIn(area, "describe"));
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  // NTFS (and Wine) return names sorted.
+  EXPECT_EQ(area.Listing(),
+            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n" +
+                Prefix("NOTES.TXT", 10) + "No description available.\r\n" +
+                Prefix("PIC.GIF", kGifBytes.size()) + "GIF89a [  32   16    2 ]        \r\n");
+  EXPECT_EQ(run.out, Banner() + ProcessingLine(zip) + KindLine("ZIP") + kAdding + Separator() +
+                         ProcessingLine(text) + NoDescriptionLine(text) + Separator() +
+                         ProcessingLine(gif) + KindLine("GIF89a") + kAdding + Separator() +
+                         "Mission accomplished!\r\n");
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{"command-line.txt"});
+}
+
+TEST(WindowsE2eTest, ExitCodesOfTheStops) {
+  Area area;
+  std::string program = ProgramWithStandIn(area, "describe");
+  RunResult usage = RunTenvo({area.files}, {.cwd = area.work, .program = program});
+  EXPECT_EQ(usage.exit_code, 255);
+  EXPECT_EQ(usage.out, Banner() + UsageBlock());
+  RunResult none = area.Run(program);
+  EXPECT_EQ(none.exit_code, 2);
+  EXPECT_EQ(none.out, Banner() + ErrorReport(2));
+}
+
+// Ctrl-Break ends the run with 255 and the usage block; what is on disk is the start of the
+// complete listing.
+TEST(WindowsE2eTest, BreakEndsTheRunWith255) {
+  Area area;
+  for (int i = 0; i < 800; ++i)
+    WriteFileBytes(area.files + "\\F" + std::to_string(i) + ".TXT", "x");
+  std::string program = ProgramWithStandIn(area, "describe");
+  RunResult full = RunTenvo({area.files, "full.bbs"}, {.cwd = area.work, .program = program});
+  ASSERT_EQ(full.exit_code, 0);
+  std::string complete = ReadFileBytes(area.work + "\\full.bbs");
+  RunResult broken = RunTenvo(
+      {area.files, "files.bbs"},
+      {.cwd = area.work, .program = program, .signal_after_ms = 50, .signal_after_output = true});
+  if (broken.exit_code == 0) {
+    GTEST_SKIP() << "no console event reached the program: Wine running without a console "
+                    "delivers no Ctrl-Break to a process group";
+  }
+  EXPECT_EQ(broken.exit_code, 255);
+  EXPECT_TRUE(broken.out.ends_with(UsageBlock()));
+  std::string listing = area.Listing();
+  EXPECT_EQ(complete.compare(0, listing.size(), listing), 0);
+}
+
+// A scratch name that is a directory (an archive can make one) is removed, and every later
+// archive still gets its description.
+TEST(WindowsE2eTest, ScratchNamesOfAnyKindAreRemoved) {
+  Area area;
+  std::string dir = area.work + "\\FILE_ID.DIZ";
+  std::filesystem::create_directories(dir + "\\inner");
+  WriteFileBytes(dir + "\\inner\\x.txt", "x");
+  std::string zip = area.Add("GOOD.ZIP", kZipBytes);
+  RunResult run = area.Run(ProgramWithStandIn(area, "describe"));
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(area.Listing(),
+            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n");
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{"command-line.txt"});
+}
+
+// A read-only hard link under a scratch name goes; the file it shares keeps its attribute.
+TEST(WindowsE2eTest, ReadOnlyHardLinkUnderAScratchNameGoesAndTheFileKeepsItsAttribute) {
+  Area area;
+  std::string shared = area.dir.Write("shared.txt", "kept\r\n");
+  std::string link = area.work + "\\FILE_ID.DIZ";
+  if (!CreateHardLinkA(link.c_str(), shared.c_str(), nullptr)) {
+    GTEST_SKIP() << "this file system makes no hard links";
+  }
+  SetFileAttributesA(shared.c_str(), FILE_ATTRIBUTE_READONLY);
+  if ((GetFileAttributesA(shared.c_str()) & FILE_ATTRIBUTE_READONLY) == 0) {
+    GTEST_SKIP() << "this host keeps no read-only attribute";
+  }
+  area.Add("NOTES.TXT", "plain text");
+  RunResult run = area.Run(ProgramWithStandIn(area, "describe"));
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_FALSE(std::filesystem::exists(link));
+  EXPECT_NE(GetFileAttributesA(shared.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(ReadFileBytes(shared), "kept\r\n");
+  SetFileAttributesA(shared.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A UNC path is no DOS path: as either argument it ends the run with that argument's code.
+TEST(WindowsE2eTest, UncPathsAreRefusedWithTheirCode) {
+  Area area;
+  area.Add("NOTES.TXT", "plain text");
+  std::string program = ProgramWithStandIn(area, "describe");
+  const std::string why = "UNC paths are not supported; map a drive letter to the share.\r\n";
+  RunResult files =
+      RunTenvo({"\\\\server\\share\\*.*", "files.bbs"}, {.cwd = area.work, .program = program});
+  EXPECT_EQ(files.exit_code, 2);
+  EXPECT_EQ(files.out, Banner() + ErrorReport(2) + why);
+  RunResult listing =
+      RunTenvo({area.files, "//server/share/files.bbs"}, {.cwd = area.work, .program = program});
+  EXPECT_EQ(listing.exit_code, 7);
+  EXPECT_EQ(listing.out, Banner() + ErrorReport(7) + why);
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// cmd.exe expands %NAME% even inside quotes and reads ^ & ! as its own: none of them may
+// reach the extractor changed, nor run anything.
+TEST(WindowsE2eTest, NamesWithCmdCharactersReachTheExtractorAsTheyAre) {
+  const std::vector<std::string> names = {"A%OS%B.ZIP", "C^D.ZIP",    "E&ECHO X.ZIP", "F!OS!G.ZIP",
+                                          "H%%I.ZIP",   "J%PATH.ZIP", "K) & (L.ZIP"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    Area area;
+    std::string zip = area.Add(name, kZipBytes);
+    RunResult run = area.Run(ProgramWithStandIn(area, "describe"));
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(area.Listing(),
+              kListingHeader + Prefix(upper, kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n");
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// A program path with blanks goes in quotes in tenvo.cfg, and the line still works.
+TEST(WindowsE2eTest, QuotedProgramPathInTheConfiguration) {
+  Area area;
+  // Short, for the configuration's 80-character lines.
+  std::string folder = area.dir.MakeDir("S T");
+  std::string copy = folder + "\\s i.exe";
+  std::filesystem::copy_file(StandIn(), copy);
+  std::string zip = area.Add("GOOD.ZIP", kZipBytes);
+  std::string program = area.Program("tenvo.exe", "unZIP=\"" + DosForm(copy) + "\" describe\r\n");
+  RunResult run = area.Run(program);
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(area.Listing(),
+            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n");
+}
+
+TEST(WindowsE2eTest, ReadOnlyListingIsNeverWritten) {
+  Area area;
+  area.Add("NOTES.TXT", "plain text");
+  std::string listing = area.work + "\\files.bbs";
+  WriteFileBytes(listing, "old\r\n");
+  SetFileAttributesA(listing.c_str(), FILE_ATTRIBUTE_READONLY);
+  if ((GetFileAttributesA(listing.c_str()) & FILE_ATTRIBUTE_READONLY) == 0) {
+    GTEST_SKIP() << "this host keeps no read-only attribute (Wine run as root maps it onto "
+                    "permissions that root ignores)";
+  }
+  RunResult run = area.Run(ProgramWithStandIn(area, "describe"));
+  EXPECT_EQ(run.exit_code, 7);
+  EXPECT_EQ(run.out, Banner() + ErrorReport(7));
+  EXPECT_EQ(ReadFileBytes(listing), "old\r\n");
+  SetFileAttributesA(listing.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// An extractor that outlives the time limit is stopped with what it started; the file gets
+// no description and the run goes on to the next file.
+TEST(WindowsE2eTest, ChildThatOutlivesTheTimeLimitIsStoppedWithItsChildren) {
+  Area area;
+  std::string slow = area.Add("SLOW.ZIP", kZipBytes);
+  std::string text = area.Add("NOTES.TXT", "plain text");
+  RunResult run = area.Run(ProgramWithStandIn(area, "hang", "TimeLimit=2\r\n"));
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(area.Listing(),
+            kListingHeader + Prefix("NOTES.TXT", 10) + "No description available.\r\n" +
+                Prefix("SLOW.ZIP", kZipBytes.size()) + "No description available.\r\n");
+  // The grandchild beat in the working folder; it must have stopped with the run.
+  std::string beats = area.work + "\\heartbeat.txt";
+  ASSERT_TRUE(std::filesystem::exists(beats));
+  auto before = std::filesystem::file_size(beats);
+  Sleep(500);
+  EXPECT_EQ(std::filesystem::file_size(beats), before) << "the extractor's child still runs";
+}
+
+// A fault of the program itself is reported with its DOS code; stack exhaustion comes last,
+// since the one host that cannot report it skips the rest.
+TEST(WindowsE2eTest, FaultsReportWithTheirCodes) {
+  struct Case {
+    const char* kind;
+    int code;
+  } cases[] = {{"memory", 216}, {"divide", 200}, {"oom", 203}, {"stack", 202}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TempDir dir;
+    std::string listing = DosForm(dir / "out.txt");
+    RunResult run =
+        RunTenvo({c.kind, listing}, {.cwd = dir.path(), .program = BuildPath(TENVO_FAULT_PROGRAM)});
+    if (c.code == 202 && run.exit_code != 202) {
+      GTEST_SKIP() << "Wine ends a process whose stack runs out without calling its exception "
+                      "handlers, which Windows calls on the stack reserve (exit "
+                   << run.exit_code << ")";
+    }
+    EXPECT_EQ(run.exit_code, c.code) << run.out;
+    std::regex report(
+        "Usage:    Tenvo <files_to_query> <text_file_output>\r\n[^]*"
+        "An unanticipated error occurred, please contact Orlan with the following data:\r\n"
+        "Address = [0-9]+:[0-9]+\r\n"
+        "Code    = " +
+        std::to_string(c.code) + "\r\n");
+    EXPECT_TRUE(std::regex_match(run.out, report)) << run.out;
+    EXPECT_EQ(ReadFileBytes(dir / "out.txt"), "written before the fault\r\n");
+  }
+}
+
+}  // namespace
+}  // namespace tenvo::testing

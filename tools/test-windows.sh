@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The Windows leg: cross-builds tenvo.exe with mingw-w64 (the `windows` preset), runs its unit
+# and end-to-end tests under Wine, checks that the program needs no DLL beyond Windows' own
+# and what the ZIP package holds, and compares the listing of sample/ with the Linux build's.
+# Installs nothing: tools/test.sh installs mingw-w64 and Wine. Every step is bounded in time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=${JOBS:-$(nproc)}
+export WINEDEBUG=-all
+export WINEPREFIX="$root/build-windows/wineprefix"
+export LC_ALL=C
+
+fail() {
+  echo "test-windows: $*" >&2
+  exit 1
+}
+
+echo "== Windows: cross build"
+timeout 300 cmake --preset windows >/dev/null
+timeout 900 cmake --build --preset windows -j"$jobs"
+# The Wine prefix made and one persistent wine server started, apart from every pipe, before
+# CTest runs anything under Wine: a server or helper started by a test would inherit CTest's
+# pipes. The build tree's own runner does both, once.
+timeout 300 build-windows/wine-run.sh cmd /c exit </dev/null >/dev/null 2>&1
+
+echo "== Windows: unit and end-to-end tests under Wine"
+timeout 600 ctest --preset windows -j"$jobs" --no-tests=error
+
+echo "== Windows: one tenvo.exe, no DLL beyond Windows' own"
+dlls=$(x86_64-w64-mingw32-objdump -p build-windows/tenvo.exe | sed -n 's/^\s*DLL Name: //p' | sort)
+for dll in $dlls; do
+  case "$(echo "$dll" | tr a-z A-Z)" in
+    KERNEL32.DLL | MSVCRT.DLL | SHELL32.DLL | USER32.DLL | ADVAPI32.DLL) ;;
+    *) fail "tenvo.exe needs $dll" ;;
+  esac
+done
+echo "$dlls" | tr '\n' ' '
+echo
+
+echo "== Windows: the ZIP package"
+(cd build-windows && timeout 120 cpack >/dev/null)
+zip_file=$(ls build-windows/tenvo-*-win64.zip)
+listed=$(unzip -Z1 "$zip_file" | sort | tr '\n' ' ')
+[ "$listed" = "README.txt tenvo.cfg tenvo.exe tenvo.txt " ] || fail "$zip_file holds: $listed"
+for text in README.txt tenvo.cfg tenvo.txt; do
+  # Every line end CR LF: no LF without the CR before it.
+  if unzip -p "$zip_file" "$text" | od -An -c | tr -s ' \n' ' ' | grep -Eq '(^|[^r]) \\n'; then
+    fail "$text in the package has a line end without CR"
+  fi
+done
+echo "$zip_file: $listed"
+
+echo "== Windows: sample/ under Wine gives the Linux build's listing"
+# The Linux build, with the real extractors.
+timeout 300 cmake --preset default >/dev/null
+timeout 600 cmake --build --preset default -j"$jobs" --target tenvo tenvo_config
+work=$(mktemp -d /tmp/tenvo-win.XXXXXX)
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+mkdir -p "$work/linux" "$work/win" "$work/bin"
+(cd "$work/linux" && timeout 120 "$root/build/tenvo" "$root/sample/" files.bbs >/dev/null)
+# Under Wine the same Linux extractors run: the stand-in's bridge starts a Linux shell (Wine
+# starts a Linux program as it starts a Windows one) with a script that turns the archive's
+# Windows path back into the host path and runs the family's Linux command, and waits for it.
+cp "$(command -v dash)" "$work/bin/sh.exe"
+cp build-windows/tests/tenvo_stand_in.exe "$work/bin/si.exe"
+cp archive/tenvo.cfg "$work/bin/linux.cfg"
+printf '%s' "$work/bin/x" >"$work/bin/bridge.txt"
+cat >"$work/bin/x" <<'WRAP'
+key=$1 archive=$2 member=$3
+path=$(winepath -u "$archive" 2>/dev/null)  # Wine finds the host spelling of each name
+command=$(grep -i "^$key=" "$(dirname "$0")/linux.cfg" | head -1 | cut -d= -f2- | tr -d '\r')
+quoted="'$(printf '%s' "$path" | sed "s/'/'\\\\''/g")'"
+/bin/sh -c "$command $quoted $member" </dev/null
+: >tenvo-bridge.done
+WRAP
+cp build-windows/tenvo.exe "$work/bin/tenvo.exe"
+for key in unZIP unARJ unLHA unARC unRAR unZOO unPAK; do
+  printf '%s=Z:%s\\si.exe bridge %s\r\n' "$key" "$(echo "$work/bin" | tr / '\\')" "$key"
+done >"$work/bin/tenvo.cfg"
+(cd "$work/win" && timeout 120 wine "Z:$(echo "$work/bin" | tr / '\\')\\tenvo.exe" \
+  "Z:$(echo "$root/sample" | tr / '\\')\\" files.bbs >/dev/null 2>"$work/wine-stderr") ||
+  { cat "$work/wine-stderr" >&2; fail "tenvo.exe ended with an error on sample/"; }
+# The two hosts list the files in their own directory order, and the dates are the hosts':
+# compare each file's entry, its description lines with it, with the date column blanked.
+entries() {
+  sed 's/^\(.\{23\}\)[0-9][0-9]-[0-9][0-9]-[0-9][0-9]/\1DD-DD-DD/' "$1" |
+    awk 'substr($0, 1, 1) != " " && NR > 1 { print line; line = $0; next }
+         NR == 1 { line = $0; next } { line = line "|" $0 } END { print line }' | sort
+}
+if ! diff <(entries "$work/linux/files.bbs") <(entries "$work/win/files.bbs"); then
+  fail "the listings of sample/ differ"
+fi
+cmp <(head -n 2 "$work/linux/files.bbs") <(head -n 2 "$work/win/files.bbs") ||
+  fail "the header lines differ"
+echo "same entries, byte for byte but for the date, in $(wc -l <"$work/win/files.bbs") lines"
