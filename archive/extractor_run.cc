@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "archive/archive_identification.h"
@@ -80,14 +81,10 @@ Extraction RunExtractor(const Str255& path, const Str255& member, const Str255& 
   } else {
     // The archive's path goes into the line as the quoted host path, so that no character of
     // a file name can change what the interpreter does. The line goes whole to the
-    // interpreter's -c. A line longer than a text holds is not run at all: cut, it would lose
-    // the member's name, or end inside the quoted path, and an extractor given only the
-    // archive extracts everything. Only a path full of quote characters gets that long.
-    Str255 quoted_path = QuotedHostPath(path);
-    std::size_t length = command.Length() + 1 + quoted_path.Length() + 1 + member.Length();
-    if (length <= Str255::kCapacity) {
-      end = RunProgram(CommandInterpreter(), command + " " + quoted_path + " " + member, seconds);
-    }
+    // interpreter: a full path may have 255 characters, more once quoted, and a cut line would
+    // lose the member's name, and an extractor given only the archive extracts everything.
+    std::string line = command.ToStd() + " " + QuotedHostPath(path) + " " + member.ToStd();
+    end = RunProgram(CommandInterpreter(), line, seconds);
   }
   // Whatever an extractor stopped at its time limit left behind is not a description.
   if (end == ChildEnd::kStopped) return Extraction::kStopped;

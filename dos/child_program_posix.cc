@@ -271,13 +271,13 @@ Str255 CommandInterpreter() {
   return comspec.Empty() ? Str255("/bin/sh") : comspec;
 }
 
-Str255 QuotedHostPath(const Str255& dos_path) {
-  return Str255(ShellQuoted(HostPathForChild(dos_path)));
+std::string QuotedHostPath(const Str255& dos_path) {
+  return ShellQuoted(HostPathForChild(dos_path));
 }
 
-ChildEnd RunProgram(const Str255& interpreter, const Str255& line, int time_limit_seconds) {
+ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_limit_seconds) {
   std::string program = interpreter.ToStd();
-  std::string command = line.ToStd();
+  std::string command(line);
   if (command.find('\0') != std::string::npos) {
     // The host would cut the line there, and run it without what follows.
     SetDosError(kDosGeneralFailure);
@@ -300,12 +300,8 @@ ChildEnd RunProgramWords(const Str255& words, const Str255& file, const Str255& 
     at = end + 1;
   }
   if (store.empty() || ShellReadsAsItsOwn(store.front())) {
-    Str255 quoted = QuotedHostPath(file);
-    if (words.Length() + 1 + quoted.Length() + 1 + last.Length() > Str255::kCapacity) {
-      SetDosError(kDosGeneralFailure);  // cut, the line would lose its end
-      return ChildEnd::kNotStarted;
-    }
-    return RunProgram(CommandInterpreter(), words + " " + quoted + " " + last, time_limit_seconds);
+    std::string line = words.ToStd() + " " + QuotedHostPath(file) + " " + last.ToStd();
+    return RunProgram(CommandInterpreter(), line, time_limit_seconds);
   }
   store.push_back(HostPathForChild(file));
   store.push_back(last.ToStd());

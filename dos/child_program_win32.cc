@@ -83,20 +83,20 @@ Str255 CommandInterpreter() {
   return comspec.Empty() ? Str255(win::WideToOem(SystemInterpreter())) : comspec;
 }
 
-Str255 QuotedHostPath(const Str255& dos_path) {
+std::string QuotedHostPath(const Str255& dos_path) {
   std::wstring host;
   if (win::ToHostPath(dos_path.View(), host) != 0) host = win::OemToWide(dos_path.View());
   // The line holds a mark where the path goes; the run puts the path's own UTF-16 text
   // there, so that a name the code page cannot show still reaches the extractor whole.
   quoted_archive = CmdQuoted(host);
-  return Str255(std::string(1, kArchiveMark));
+  return std::string(1, kArchiveMark);
 }
 
-ChildEnd RunProgram(const Str255& interpreter, const Str255& line, int time_limit_seconds) {
+ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_limit_seconds) {
   PollBreak();
   ForgetExaminedFile();
   win::ForgetFound();
-  std::wstring command = win::OemToWide(CmdCommandLine(interpreter.View(), line.View()));
+  std::wstring command = win::OemToWide(CmdCommandLine(interpreter.View(), line));
   std::size_t mark = command.rfind(static_cast<wchar_t>(kArchiveMark));
   if (mark != std::wstring::npos) command.replace(mark, 1, quoted_archive);
   std::wstring program = win::OemToWide(interpreter.View());
@@ -187,9 +187,8 @@ ChildEnd RunProgram(const Str255& interpreter, const Str255& line, int time_limi
 // argument are the line the interpreter runs.
 ChildEnd RunProgramWords(const Str255& words, const Str255& file, const Str255& last,
                          int time_limit_seconds) {
-  Str255 quoted_path = QuotedHostPath(file);
-  return RunProgram(CommandInterpreter(), words + " " + quoted_path + " " + last,
-                    time_limit_seconds);
+  std::string line = words.ToStd() + " " + QuotedHostPath(file) + " " + last.ToStd();
+  return RunProgram(CommandInterpreter(), line, time_limit_seconds);
 }
 
 void SetBreakHandler(void (*handler)()) {

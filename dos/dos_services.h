@@ -95,8 +95,9 @@ Str255 CommandInterpreter();
 // quoted so that no character of it can change what the line does. A name holding a character
 // that extractors read as a pattern or a separator ("*", "?", "[", "]", "\") becomes
 // "/dev/fd/N" for that file, held open until the next child program has run; RunProgramWords
-// hands such a file over alike.
-Str255 QuotedHostPath(const Str255& dos_path);
+// hands such a file over alike. The quoted path can be longer than the path (every quote in
+// it takes several characters), so it is a host text, not a ShortString.
+std::string QuotedHostPath(const Str255& dos_path);
 
 // How a child program's run ended.
 enum class ChildEnd {
@@ -113,8 +114,10 @@ enum class ChildEnd {
 // is left. The child runs with the signal handling in force before the program started.
 constexpr std::int64_t kChildFileSizeLimit = std::int64_t{64} * 1024 * 1024;
 
-// Runs INTERPRETER -c LINE and waits for it.
-ChildEnd RunProgram(const Str255& interpreter, const Str255& line, int time_limit_seconds);
+// Runs INTERPRETER -c LINE and waits for it. The line is a host text: a command, a full path
+// of up to 255 characters quoted and a member name do not fit a ShortString, and a cut line
+// would lose its end.
+ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_limit_seconds);
 // Starts the program that the first of the blank-separated words names, found on the search
 // path as the interpreter would find it, with the words, the host path of FILE and LAST as its
 // arguments, and waits for it: what the interpreter would run for the words, the quoted path

@@ -378,10 +378,10 @@ TEST(ArchiveE2eTest, OneRunWhenFileIdDizComes) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
-// Every quote in the archive's path takes four characters in the quoted line. A line for the
-// interpreter that no longer fits a text is not run at all: cut, it would lose the member's
-// name, and an extractor given the archive alone extracts everything.
-TEST(ArchiveE2eTest, LineTooLongForATextIsNotRun) {
+// Every quote in the archive's path takes four characters in the quoted line, so a line for
+// the interpreter can be longer than any text of the program. It still runs whole: cut, it
+// would lose the member's name, and an extractor given the archive alone extracts everything.
+TEST(ArchiveE2eTest, LongLineForTheInterpreterRunsWhole) {
   Area area;
   std::string calls = area.dir / "extractor.log";
   std::string fake = area.Script("fake.sh", "printf '[%s]' \"$@\" >> '" + calls + "'\n");
@@ -393,20 +393,18 @@ TEST(ArchiveE2eTest, LineTooLongForATextIsNotRun) {
                             std::string("FILE_ID.DIZ").size();
   if (quotes < 10 || line_length <= 255) GTEST_SKIP() << "temporary folder too deep";
   std::string path = area.AddFixture("diz.zip", std::string(quotes, '\'') + ".zip");
-
-  RunResult r = area.Run(program, {{"COMSPEC", "/bin/sh"}});
-  EXPECT_EQ(r.out,
-            OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path)));
-  EXPECT_FALSE(std::filesystem::exists(calls)) << ReadFileBytes(calls);
-  EXPECT_EQ(r.exit_code, 0);
-
-  // Started without the interpreter, the extractor gets the path as one argument, unquoted
-  // and whole, so there is nothing to cut.
-  std::filesystem::remove(area.work + "/files.bbs");
-  RunResult direct = area.Run(program);
-  EXPECT_EQ(direct.exit_code, 0);
   std::string arguments = "[--pad" + command.substr(fake.size() + 6) + "][" + path + "]";
-  EXPECT_EQ(ReadFileBytes(calls), arguments + "[FILE_ID.DIZ]" + arguments + "[DESC.SDI]");
+
+  for (bool shell : {true, false}) {
+    SCOPED_TRACE(shell ? "through the interpreter" : "started directly");
+    std::filesystem::remove(area.work + "/files.bbs");
+    std::filesystem::remove(calls);
+    RunResult r = shell ? area.Run(program, {{"COMSPEC", "/bin/sh"}}) : area.Run(program);
+    EXPECT_EQ(r.out,
+              OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path)));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(ReadFileBytes(calls), arguments + "[FILE_ID.DIZ]" + arguments + "[DESC.SDI]");
+  }
 }
 
 // What an extractor writes to its error output reaches the user; its standard output is

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/archive_e2e_helpers.h"
 #include "tests/image/image_fixtures.h"
 #include "tests/support/run_tenvo.h"
 #include "tests/support/temp_dir.h"
@@ -186,6 +187,30 @@ TEST(PathsE2eTest, FileWhosePathDoesNotFitIsListedUnread) {
   EXPECT_EQ(r.out, console + "Mission accomplished!\r\n");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(ReadFileBytes(dir / "files.bbs"), listing);
+}
+
+// An archive whose full path has all 255 characters is described by every family's shipped
+// extractor: the command for the interpreter, with that path quoted and the member's name, is
+// longer than any text of the program, and runs whole.
+TEST(PathsE2eTest, ArchivesWithFullPathsOf255CharactersAreDescribed) {
+  const std::string body = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
+  for (const char* extension : {"ZIP", "ARJ", "LZH", "ARC", "RAR"}) {
+    SCOPED_TRACE(extension);
+    TempDir dir;
+    std::string area = DeepDir(dir, "area", 249);  // with "\D.ZIP" exactly 255
+    if (area.empty()) GTEST_SKIP() << "temporary folder too deep";
+    std::string work = dir.MakeDir("work");
+    std::string lower = extension;
+    for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+    std::string path = area + "/D." + extension;
+    WriteFileBytes(path, ReadFileBytes(Fixture("diz." + lower)));
+    SetLocalMtime(path, 1995, 3, 14);
+
+    RunResult r = RunTenvo({area, "files.bbs"}, {.cwd = work});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(ReadFileBytes(work + "/files.bbs"),
+              kHeader + Prefix(std::string("D.") + extension, fs::file_size(path)) + body);
+  }
 }
 
 // An upload named FILES.BBS beside the sysop's files.bbs: the listing is the file whose
