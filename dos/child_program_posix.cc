@@ -105,10 +105,15 @@ bool WaitForGroup(pid_t group, int time_limit_seconds, const sigset_t& child_sig
   for (;;) {
     int status = 0;
     pid_t ended;
-    while ((ended = waitpid(-group, &status, WNOHANG)) > 0) {
-      if (ended == group) child_running = false;
+    // The child itself is asked for by its id: until it has made its session, which
+    // posix_spawn need not wait for (it does not under an emulator's fork), the group of its
+    // id is empty and says nothing about it.
+    if (child_running) {
+      ended = waitpid(group, &status, WNOHANG);
+      if (ended == group || (ended < 0 && errno == ECHILD)) child_running = false;
     }
-    if (ended < 0 && errno == ECHILD) child_running = false;
+    while ((ended = waitpid(-group, &status, WNOHANG)) > 0) {
+    }
     if (!child_running && kill(-group, 0) != 0 && errno == ESRCH) break;
 
     if (break_requested && !break_noted) {

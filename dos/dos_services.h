@@ -170,8 +170,9 @@ int DosTruncate(int handle);
 
 // Standard output. A failed console write is dropped: it never stops the run.
 void ConsoleWrite(const char* bytes, std::size_t count);
-// True when standard output is a terminal whose locale is UTF-8.
-bool ConsoleIsUtf8Terminal();
+// True when the console's character set is UTF-8 (on POSIX, the locale's), whether standard
+// output is a terminal, a pipe or a file.
+bool ConsoleIsUtf8();
 
 // A user break (Ctrl-C, SIGTERM) is noticed at the next service call, which then calls the
 // handler (it does not return). While a child program runs, the break waits for its end.

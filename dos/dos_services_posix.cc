@@ -318,9 +318,11 @@ void ConsoleWrite(const char* bytes, std::size_t count) {
   }
 }
 
-bool ConsoleIsUtf8Terminal() {
+bool ConsoleIsUtf8() {
+  // The locale's character set as the C library reads it from the environment (LC_ALL,
+  // LC_CTYPE, LANG), whatever standard output is: a log of a UTF-8 session stays UTF-8. The
+  // program's own locale is left as it was.
   static const bool utf8 = [] {
-    if (!isatty(1)) return false;
     const char* saved = std::setlocale(LC_CTYPE, nullptr);
     std::string restore = saved ? saved : "C";
     bool is_utf8 = false;

@@ -347,7 +347,7 @@ void ConsoleWrite(const char* bytes, std::size_t count) {
   }
 }
 
-bool ConsoleIsUtf8Terminal() {
+bool ConsoleIsUtf8() {
   return GetConsoleOutputCP() == CP_UTF8;
 }
 

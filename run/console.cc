@@ -14,7 +14,7 @@ void WriteSeparatorLine() {
     for (int i = 0; i < 79; ++i) line += "\xE2\x94\x80";  // U+2500
     return line;
   }();
-  TextFile::Console().WriteLn(ConsoleIsUtf8Terminal() ? box_line : dos_line);
+  TextFile::Console().WriteLn(ConsoleIsUtf8() ? box_line : dos_line);
 }
 
 }  // namespace tenvo

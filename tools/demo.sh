@@ -9,12 +9,13 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   cmake g++ make unzip 7zip lhasa nomarch unrar-free unar >/dev/null
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target tenvo >/dev/null
+# A build tree of its own, without the tests: the test command's trees stay as it wants them.
+cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-demo -j"$(nproc)" --target tenvo >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Descriptions are extracted into the current directory, so run in a scratch folder.
-(cd "$work" && "$repo/build/tenvo" "$repo/sample" files.bbs) || true
+(cd "$work" && "$repo/build-demo/tenvo" "$repo/sample" files.bbs) || true
 echo
 echo "---- files.bbs ----"
 cat "$work/files.bbs"

@@ -8,7 +8,7 @@ root=$(pwd)
 seconds=${1:-60}
 shared=$root/../shared
 CXX=clang++ cmake -S . -B build-fuzz -DTENVO_FUZZ=ON -DBUILD_TESTING=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null
 mkdir -p build-fuzz/artifacts
 for binary in build-fuzz/tests/fuzz/fuzz_*; do

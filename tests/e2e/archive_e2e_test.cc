@@ -448,7 +448,9 @@ TEST(ArchiveE2eTest, MissingExtractorOrInterpreter) {
 
   RunResult no_path = area.Run("", {{"PATH", empty}});
   EXPECT_EQ(no_path.out, expected);
-  EXPECT_NE(no_path.err.find("not found"), std::string::npos) << no_path.err;
+  if (StartFailuresAreSeen()) {
+    EXPECT_NE(no_path.err.find("not found"), std::string::npos) << no_path.err;
+  }
   EXPECT_EQ(no_path.exit_code, 0);
 
   std::filesystem::remove(area.work + "/files.bbs");
@@ -458,6 +460,7 @@ TEST(ArchiveE2eTest, MissingExtractorOrInterpreter) {
   EXPECT_EQ(no_shell.exit_code, 0);
   EXPECT_EQ(area.Listing(), kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(path)) +
                                 "No description available.\r\n");
+  if (!StartFailuresAreSeen()) GTEST_SKIP() << kEmulatedStartDifference;
 }
 
 // An emptied entry: ZIP archives are neither announced nor extracted. The configuration
@@ -529,12 +532,13 @@ Job StartJob(const std::string& program, const std::vector<std::string>& args,
     close(pipe_fds[1]);
     close(pipe_fds[0]);
     signal(SIGINT, SIG_DFL);
-    std::vector<std::string> store = {program};
+    setenv("LC_ALL", "C", 1);  // the console bytes are compared
+    std::vector<std::string> store = CommandFor(program);
     store.insert(store.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : store) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(store[0].c_str(), argv.data());
     _exit(127);
   }
   setpgid(pid, pid);

@@ -59,6 +59,7 @@ Child Start(const std::string& program, const Area& area, const Env& env, bool o
       close(pipe_fds[0]);
     }
     if (chdir(area.work.c_str()) != 0) _exit(126);
+    setenv("LC_ALL", "C", 1);  // the console bytes are compared; env may set another locale
     for (const auto& [name, value] : env) {
       if (value) {
         setenv(name.c_str(), value->c_str(), 1);
@@ -68,11 +69,12 @@ Child Start(const std::string& program, const Area& area, const Env& env, bool o
     }
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
-    std::vector<std::string> store = {program, area.files, "files.bbs"};
+    std::vector<std::string> store = CommandFor(program);
+    store.insert(store.end(), {area.files, "files.bbs"});
     std::vector<char*> argv;
     for (auto& a : store) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(store[0].c_str(), argv.data());
     _exit(127);
   }
   if (!on_terminal) close(pipe_fds[1]);
@@ -184,7 +186,7 @@ TEST(ChildRunE2eTest, ExtractorNeverReachesTheTerminal) {
         EXPECT_EQ(w[7], "sh");
         EXPECT_EQ(w[1], w[3]) << "the shell leads the session";
       } else {
-        EXPECT_EQ(w[7], "tenvo") << "started without a shell in between";
+        EXPECT_EQ(w[7], ProcessNameOf(program)) << "started without a shell in between";
         EXPECT_EQ(w[0], w[3]) << "the extractor leads the session";
         EXPECT_EQ(w[1], std::to_string(child.pid));
       }
@@ -352,13 +354,16 @@ TEST(ChildRunE2eTest, WhichCommandsAreStartedDirectly) {
     std::string command;
     Env env;
     std::string arguments;  // as the extractor got them, after its parent's name
-  } cases[] = {
-      {fake + " -o  --x=1,2:@%+", {}, "[tenvo][-o][--x=1,2:@%+][" + path + "]"},
+  };
+  // The extractor's parent: the program itself when it starts the extractor directly.
+  const std::string tenvo = "[" + ProcessNameOf(TenvoBinary()) + "]";
+  Case cases[] = {
+      {fake + " -o  --x=1,2:@%+", {}, tenvo + "[-o][--x=1,2:@%+][" + path + "]"},
       {fake + " -o", {{"COMSPEC", "/bin/sh"}}, "[sh][-o][" + path + "]"},
       {fake + " 'quoted'", {}, "[sh][quoted][" + path + "]"},
       {fake + " a\tb", {}, "[sh][a][b][" + path + "]"},
       {"V=1 " + fake, {}, "[sh][" + path + "]"},
-      {"exec " + fake, {}, "[tenvo][" + path + "]"},
+      {"exec " + fake, {}, tenvo + "[" + path + "]"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(log);
@@ -376,9 +381,12 @@ TEST(ChildRunE2eTest, WhichCommandsAreStartedDirectly) {
   std::string program = area.Program("tenvo", "unZIP=no-such-extractor -x\r\n");
   RunResult r = area.Run(program);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.err, "no-such-extractor: not found\nno-such-extractor: not found\n");
+  if (StartFailuresAreSeen()) {
+    EXPECT_EQ(r.err, "no-such-extractor: not found\nno-such-extractor: not found\n");
+  }
   EXPECT_EQ(r.out,
             OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path)));
+  if (!StartFailuresAreSeen()) GTEST_SKIP() << kEmulatedStartDifference;
 }
 
 // A configuration file saved with Linux line ends reads line by line: the shipped one with

@@ -70,7 +70,7 @@ TEST(HostileAreaE2eTest, ConsoleIntoHeadEndsCleanly) {
   TempDir dir;
   std::string area = dir.MakeDir("area");
   MakeFiles(area, 2000);
-  std::string command = "'" + TenvoBinary() + "' '" + area +
+  std::string command = ShellCommandFor(TenvoBinary()) + " '" + area +
                         "' files.bbs | head -1; echo \"${PIPESTATUS[0]}\" > status";
   RunResult r = RunTenvo({"-c", command}, {.cwd = dir.path(), .program = "/bin/bash"});
   EXPECT_EQ(r.out, "Tenvo v1.00 - Free DOS utility: Create a descriptive list of specified "

@@ -23,6 +23,7 @@ import argparse
 import json
 import os
 import shutil
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -178,8 +179,11 @@ def run_tenvo(tenvo, config, style_lines, area, root, style):
         shipped = f.read()
     with open(os.path.join(bin_dir, "tenvo.cfg"), "wb") as f:
         f.write(shipped + style_lines.encode("ascii"))
-    done = subprocess.run([program, area, "files.bbs"], cwd=work, capture_output=True,
-                          timeout=60)
+    # In a cross build TENVO_EMULATOR holds the command words of the target's emulator. The
+    # console does not depend on the locale of whoever runs the tests.
+    emulator = shlex.split(os.environ.get("TENVO_EMULATOR", ""))
+    done = subprocess.run(emulator + [program, area, "files.bbs"], cwd=work, capture_output=True,
+                          timeout=60, env=dict(os.environ, LC_ALL="C"))
     with open(os.path.join(work, "files.bbs"), "rb") as f:
         return done.returncode, f.read(), os.path.join(work, "files.bbs")
 

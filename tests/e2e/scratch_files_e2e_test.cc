@@ -59,9 +59,11 @@ struct UnprivilegedRun {
   // Runs the program over the area, which Prepare has handed over.
   RunResult Run(const Area& area, const std::string& program) const {
     if (!as_nobody) return area.Run(program);
-    return RunTenvo({"--reuid=" + std::to_string(uid), "--regid=" + std::to_string(gid),
-                     "--clear-groups", program, area.files, "files.bbs"},
-                    {.cwd = area.work, .program = "/usr/bin/setpriv"});
+    std::vector<std::string> args = {"--reuid=" + std::to_string(uid),
+                                     "--regid=" + std::to_string(gid), "--clear-groups"};
+    for (const std::string& word : CommandFor(program)) args.push_back(word);  // cross builds
+    args.insert(args.end(), {area.files, "files.bbs"});
+    return RunTenvo(args, {.cwd = area.work, .program = "/usr/bin/setpriv"});
   }
 };
 

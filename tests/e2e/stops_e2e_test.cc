@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <random>
 #include <regex>
 #include <string>
 
@@ -12,6 +11,15 @@
 
 namespace tenvo::testing {
 namespace {
+
+// Whether an integer division by zero traps: on x86 it does; AArch64 has no such trap (the
+// quotient is 0), so there the division goes on and nothing is reported.
+constexpr bool kIntegerDivisionTraps =
+#if defined(__aarch64__)
+    false;
+#else
+    true;
+#endif
 
 TEST(StopsE2eTest, FatalFaultsReportTheirCodeAndKeepTheListing) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -23,13 +31,20 @@ TEST(StopsE2eTest, FatalFaultsReportTheirCodeAndKeepTheListing) {
   } cases[] = {{"memory", 216}, {"divide", 200}, {"stack", 202}, {"oom", 203}};
   for (const Case& c : cases) {
     TempDir dir;
-    RunResult r = RunTenvo({c.kind, "out.txt"}, {.cwd = dir.path(), .program = TENVO_FAULT_PROGRAM});
+    RunResult r =
+        RunTenvo({c.kind, "out.txt"}, {.cwd = dir.path(), .program = TENVO_FAULT_PROGRAM});
+    if (c.code == 200 && !kIntegerDivisionTraps) {
+      EXPECT_EQ(r.exit_code, 0) << "the quotient of the untrapped division is 0";
+      EXPECT_EQ(r.out.find("An unanticipated error occurred"), std::string::npos) << r.out;
+      continue;
+    }
     EXPECT_EQ(r.exit_code, c.code) << c.kind;
     std::regex report(
         "Usage:    Tenvo <files_to_query> <text_file_output>\r\n[^]*"
         "An unanticipated error occurred, please contact Orlan with the following data:\r\n"
         "Address = [0-9]+:[0-9]+\r\n"
-        "Code    = " + std::to_string(c.code) + "\r\n");
+        "Code    = " +
+        std::to_string(c.code) + "\r\n");
     EXPECT_TRUE(std::regex_match(r.out, report)) << c.kind << ": " << r.out;
     EXPECT_EQ(r.out.find(UsageBlock()), 0u);
     EXPECT_EQ(ReadFileBytes(dir / "out.txt"), "written before the fault\r\n") << c.kind;
@@ -46,6 +61,7 @@ TEST(StopsE2eTest, AnEntryLineLeftOpenIsEndedWhateverStopsTheRun) {
 #if defined(__SANITIZE_ADDRESS__)
     if (c.code != 7) continue;  // under the sanitizers they, not the program, report faults
 #endif
+    if (c.code == 200 && !kIntegerDivisionTraps) continue;  // no fault to stop the run
     TempDir dir;
     RunResult r =
         RunTenvo({c.kind, "out.txt", "open"}, {.cwd = dir.path(), .program = TENVO_FAULT_PROGRAM});
@@ -63,18 +79,21 @@ TEST(StopsE2eTest, BreaksAtAnyMomentLeaveAConsistentListing) {
   RunResult full = RunTenvo({area, "full.bbs"}, {.cwd = dir.path()});
   ASSERT_EQ(full.exit_code, 0);
   std::string complete = ReadFileBytes(dir / "full.bbs");
+  ASSERT_GT(full.out.size(), 1000000u);
 
-  int broken = 0;
-  std::mt19937 random(12345);
+  // Each break comes once the test has read a given share of the console output, not after a
+  // given time, so that every run is broken whatever the machine's speed or load: the
+  // program can be no further ahead than the console pipe holds (64 KiB), and once the signal
+  // is sent it notices the break within the file at hand, while more than half of the
+  // console output is still to come. What it is doing at that moment (listing, examining a
+  // file, waiting on the console) is left to chance.
   for (int run = 0; run < 12; ++run) {
     int signal_number = run % 2 == 0 ? SIGTERM : SIGINT;
-    // Counted from the banner, so that the program has set up its signal handling.
-    int after = static_cast<int>(random() % 100);
+    long after = static_cast<long>(full.out.size() / 2 * run / 12) + 1;  // after the banner
     std::string name = "run" + std::to_string(run) + ".bbs";
-    RunResult r = RunTenvo({area, name}, {.cwd = dir.path(),
-                                          .signal_after_ms = after,
-                                          .signal_after_output = true,
-                                          .signal_number = signal_number});
+    RunResult r =
+        RunTenvo({area, name},
+                 {.cwd = dir.path(), .signal_after_bytes = after, .signal_number = signal_number});
     std::string listing = ReadFileBytes(dir / name);
     // What is on disk is the start of the complete listing, nothing lost before the entry
     // that was being written and nothing garbled, with every line ended: an entry line left
@@ -84,16 +103,11 @@ TEST(StopsE2eTest, BreaksAtAnyMomentLeaveAConsistentListing) {
     bool open_line_ended = listing.size() >= 2 && complete.compare(0, listing.size() - 2, listing,
                                                                    0, listing.size() - 2) == 0;
     EXPECT_TRUE(whole_lines || open_line_ended) << "run " << run;
-    if (r.exit_code == 0) {
-      EXPECT_EQ(listing, complete);
-      continue;
-    }
-    ++broken;
+    EXPECT_LT(listing.size(), complete.size()) << "run " << run;
     EXPECT_EQ(r.exit_code, 255) << "run " << run;
     EXPECT_TRUE(r.out.ends_with(UsageBlock())) << "run " << run;
-    EXPECT_EQ(r.out.find("Mission accomplished!"), std::string::npos);
+    EXPECT_EQ(r.out.find("Mission accomplished!"), std::string::npos) << "run " << run;
   }
-  EXPECT_GT(broken, 0) << "every run ended before its break";
 }
 
 }  // namespace

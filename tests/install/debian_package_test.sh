@@ -1,11 +1,13 @@
 #!/bin/sh
 # Builds the Debian package with cpack into a temporary folder and checks it as apt and
 # Debian's package checker see it: the files and links, the conffile, the fields, lintian.
-# Arguments: cpack, the build folder, the source folder.
+# Arguments: cpack, the build folder, the source folder, and the package's architecture
+# (empty: the build machine's). In a cross build TENVO_EMULATOR holds the command words of
+# the target's emulator, which starts the packaged program.
 # cpack first runs the build folder's preinstall step, which only checks that the build is
 # up to date when it is (tools/test.sh builds before it tests).
 set -eu
-cpack=$1 build=$2 source=$3
+cpack=$1 build=$2 source=$3 architecture=${4:-}
 
 for tool in "$cpack" dpkg-deb dpkg-shlibdeps lintian gzip; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -54,6 +56,10 @@ fi
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tenvo ] || fail "Package is '$(field Package)'"
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+[ -n "$architecture" ] || architecture=$(dpkg --print-architecture)
+[ "$(field Architecture)" = "$architecture" ] ||
+  fail "Architecture is '$(field Architecture)', not $architecture"
+case $deb in *_"$architecture".deb) ;; *) fail "the package's name $deb lacks _$architecture" ;; esac
 [ "$(field Recommends)" = "unzip, 7zip, lhasa, nomarch, unrar-free, unar" ] ||
   fail "Recommends is '$(field Recommends)'"
 # Depends is what dpkg-shlibdeps found: the C library among it, never an extractor (a sysop
@@ -62,6 +68,8 @@ depends=$(field Depends)
 names=$(printf '%s\n' "$depends" |
   awk -F '[,|]' '{ for (i = 1; i <= NF; i++) { split($i, word, " "); print word[1] } }')
 printf '%s\n' "$names" | grep -qx libc6 || fail "Depends lacks libc6: '$depends'"
+# A cross build's Depends names the target's packages, not the cross toolchain's.
+case $depends in *:* | *-cross*) fail "Depends names an architecture: '$depends'" ;; esac
 for extractor in unzip 7zip lhasa nomarch unrar-free unar; do
   if printf '%s\n' "$names" | grep -qx "$extractor"; then
     fail "Depends names the extractor $extractor: '$depends'"
@@ -78,7 +86,8 @@ cmp "$source/archive/tenvo.cfg" "$work/root/etc/tenvo/tenvo.cfg" ||
 gzip -dc "$work/root/usr/share/man/man1/tenvo.1.gz" | cmp - "$source/docs/tenvo.1" ||
   fail "the packaged manual page differs from docs/tenvo.1"
 status=0
-"$work/root/usr/lib/tenvo/tenvo" >"$work/usage.txt" 2>&1 || status=$?
+# shellcheck disable=SC2086 # TENVO_EMULATOR: the emulator's words in a cross build
+${TENVO_EMULATOR:-} "$work/root/usr/lib/tenvo/tenvo" >"$work/usage.txt" 2>&1 || status=$?
 if [ "$status" -ne 255 ] || ! grep -q 'Usage:' "$work/usage.txt"; then
   fail "the packaged program without arguments: exit code $status, no usage"
 fi

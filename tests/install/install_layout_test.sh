@@ -4,7 +4,8 @@
 # The program looks for tenvo.cfg beside its resolved executable, so a description from a ZIP
 # shows that it found lib/tenvo/tenvo.cfg: its built-in ZIP command (pkunzip) does not exist
 # on Linux.
-# Arguments: cmake, the build folder, the source folder.
+# Arguments: cmake, the build folder, the source folder. In a cross build TENVO_EMULATOR
+# holds the command words of the target's emulator, which starts the installed program.
 set -eu
 cmake=$1 build=$2 source=$3
 
@@ -51,7 +52,8 @@ outside=$(find "$root" -mindepth 1 ! -path "$root/usr" ! -path "$prefix" ! -path
 # The installed command, run from a scratch folder of its own.
 mkdir "$work/scratch"
 status=0
-(cd "$work/scratch" && "$prefix/bin/tenvo" "$source/sample" files.bbs) \
+# shellcheck disable=SC2086 # TENVO_EMULATOR: the emulator's words in a cross build
+(cd "$work/scratch" && ${TENVO_EMULATOR:-} "$prefix/bin/tenvo" "$source/sample" files.bbs) \
   >"$work/console.txt" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   cat "$work/console.txt"

@@ -9,11 +9,70 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <stdexcept>
 
+#include "target_emulator.h"
+
 namespace tenvo::testing {
+namespace {
+
+// The ELF machine of a program file, or -1 when it is not an ELF file.
+int ElfMachine(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  unsigned char header[20] = {};
+  if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return -1;
+  const unsigned char magic[4] = {0x7F, 'E', 'L', 'F'};
+  if (std::memcmp(header, magic, sizeof magic) != 0) return -1;
+  bool little_endian = header[5] == 1;
+  return little_endian ? header[18] | header[19] << 8 : header[19] | header[18] << 8;
+}
+
+}  // namespace
 
 std::string TenvoBinary() { return TENVO_BINARY; }
+
+std::vector<std::string> CommandFor(const std::string& program) {
+  std::vector<std::string> words;
+  // A program of the tests' own machine is a target program (scripts and host tools are
+  // not); the kernel cannot start one of a foreign machine, its emulator can.
+  static const int target_machine = ElfMachine("/proc/self/exe");
+  if (kTargetEmulator[0] != nullptr && ElfMachine(program) == target_machine) {
+    for (const char* const* word = kTargetEmulator; *word != nullptr; ++word) {
+      words.push_back(*word);
+    }
+  }
+  words.push_back(program);
+  return words;
+}
+
+std::string ProcessNameOf(const std::string& program) {
+  std::string first = CommandFor(program).front();
+  std::size_t slash = first.rfind('/');
+  return first.substr(slash == std::string::npos ? 0 : slash + 1, 15);
+}
+
+bool StartFailuresAreSeen() {
+  return kTargetEmulator[0] == nullptr;
+}
+
+std::string ShellCommandFor(const std::string& program) {
+  std::string command;
+  for (const std::string& word : CommandFor(program)) {
+    if (!command.empty()) command += ' ';
+    command += '\'';
+    for (char c : word) {
+      if (c == '\'') {
+        command += "'\\''";
+      } else {
+        command += c;
+      }
+    }
+    command += '\'';
+  }
+  return command;
+}
 
 RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& options) {
   int out_pipe[2], err_pipe[2];
@@ -25,14 +84,14 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
     out_pipe[0] = -1;
   }
   std::string program = options.program.empty() ? TenvoBinary() : options.program;
-  std::vector<std::string> argv_store;
-  argv_store.push_back(program);
+  std::vector<std::string> argv_store = CommandFor(program);
   argv_store.insert(argv_store.end(), args.begin(), args.end());
 
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    setenv("LC_ALL", "C", 1);
     for (const auto& [name, value] : options.env) {
       if (value) {
         setenv(name.c_str(), value->c_str(), 1);
@@ -53,7 +112,7 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
     std::vector<char*> argv;
     for (auto& a : argv_store) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(argv_store[0].c_str(), argv.data());
     _exit(127);
   }
   close(out_pipe[1]);
@@ -63,7 +122,7 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
   RunResult result;
   auto start = std::chrono::steady_clock::now();
   auto deadline = start + std::chrono::seconds(120);
-  bool signalled = options.signal_after_ms < 0;
+  bool signalled = options.signal_after_ms < 0 && options.signal_after_bytes < 0;
   auto first_output = start;
   int open_count = (out_pipe[0] >= 0 ? 1 : 0) + 1;
   int status = 0;
@@ -75,7 +134,15 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
     // A program that has written has set up its handling of signals; a slow start (under the
     // sanitizers, on a loaded machine) must not count as part of the delay.
     bool waiting_for_output = options.signal_after_output && result.out.empty();
-    if (!signalled && !waiting_for_output) {
+    // A child that has ended and been waited for is never signalled: its process id may
+    // already be another process's.
+    if (!signalled && exited) signalled = true;
+    if (!signalled && options.signal_after_bytes >= 0) {
+      if (result.out.size() >= static_cast<std::size_t>(options.signal_after_bytes)) {
+        kill(pid, options.signal_number);
+        signalled = true;
+      }
+    } else if (!signalled && !waiting_for_output) {
       auto due = (options.signal_after_output ? first_output : start) +
                  std::chrono::milliseconds(options.signal_after_ms);
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -11,14 +11,19 @@
 namespace tenvo::testing {
 
 struct RunOptions {
-  std::string cwd;                                     // working directory of the child
-  std::map<std::string, std::optional<std::string>> env;  // set (value) or unset (nullopt)
+  std::string cwd;  // working directory of the child
+  // Set (value) or unset (nullopt) in the child's environment. LC_ALL is C unless set here,
+  // so that the console bytes do not depend on the locale of whoever runs the tests.
+  std::map<std::string, std::optional<std::string>> env;
   std::string program;                                 // empty: the built tenvo
   bool close_stdout_early = false;                     // stdout is a pipe whose reader left
   bool stdin_from_null = true;
   bool stdin_silent_pipe = false;  // stdin is a pipe that stays open and never delivers
   int signal_after_ms = -1;      // send signal_number to the child this long after its start,
   bool signal_after_output = false;  // or, when set, after the first bytes it wrote
+  // Or send it once this many bytes of standard output have been read: a point in the run
+  // that does not depend on how fast the machine is.
+  long signal_after_bytes = -1;
   int signal_number = 15;
 };
 
@@ -32,6 +37,24 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
 
 // Path of the built program under test.
 std::string TenvoBinary();
+
+// The command words that start a program: the program alone, or, for a program built for the
+// target of a cross build, the target's emulator first. RunTenvo starts every program so.
+std::vector<std::string> CommandFor(const std::string& program);
+// The same as a shell command: each word in single quotes, separated by blanks.
+std::string ShellCommandFor(const std::string& program);
+// The name the host shows for the running program (/proc/PID/comm): its file's name, or the
+// emulator's, cut to 15 characters.
+std::string ProcessNameOf(const std::string& program);
+
+// Under an emulator (qemu-user runs posix_spawn's vfork as a plain fork) a program that
+// cannot be started is seen by the program as started and ended with 127, so the "not found"
+// report it makes for it never comes. Tests check that report only where it can come, and
+// say so where it cannot.
+bool StartFailuresAreSeen();
+constexpr const char* kEmulatedStartDifference =
+    "under the emulator the program cannot see that a child failed to start (qemu-user runs "
+    "posix_spawn's vfork as a fork), so its 'not found' report was not checked";
 
 // The exact console texts the program prints.
 std::string Banner();

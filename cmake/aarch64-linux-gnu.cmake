@@ -1,0 +1,26 @@
+# Cross build for Linux arm64 (Raspberry Pi OS 64-bit, Debian arm64) on a Debian machine
+# with g++-aarch64-linux-gnu. The built programs and tests run on this machine under
+# qemu-aarch64-static (Debian package qemu-user-static) when it is installed.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+
+set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
+set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+
+# Headers and libraries of the target only; programs (the build's own tools) of the host.
+set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# CTest runs the target's test programs through the emulator; the end-to-end tests use the
+# same emulator to start the built tenvo. qemu finds the target's loader and libraries in
+# QEMU_LD_PREFIX.
+find_program(TENVO_QEMU_AARCH64 NAMES qemu-aarch64-static qemu-aarch64)
+if(TENVO_QEMU_AARCH64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TENVO_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
+endif()
+
+# The target's C and C++ run-time libraries, for the Debian package's Depends.
+set(TENVO_CROSS_LIBRARY_DIR /usr/aarch64-linux-gnu/lib)
