@@ -70,6 +70,25 @@ bool ScratchFileTooLarge() {
   return false;
 }
 
+// Ends everything in the job and waits until it has gone: a process's termination is only
+// begun when TerminateJobObject returns, and a process of the job that still ran would go on
+// writing in the working directory while the run went on. Bounded, so that a host that never
+// reports the count cannot hold the run.
+void EndJob(HANDLE job, UINT code) {
+  TerminateJobObject(job, code);
+  constexpr ULONGLONG kEndWaitMs = 10 * 1000;
+  ULONGLONG until = GetTickCount64() + kEndWaitMs;
+  for (;;) {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION counts{};
+    if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &counts, sizeof counts,
+                                   nullptr) ||
+        counts.ActiveProcesses == 0 || GetTickCount64() >= until) {
+      return;
+    }
+    Sleep(10);
+  }
+}
+
 HANDLE OpenNul(DWORD access) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   return CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0,
@@ -162,7 +181,7 @@ ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_l
     if (GetTickCount64() >= deadline || ScratchFileTooLarge()) {
       stopped = true;
       if (job != nullptr) {
-        TerminateJobObject(job, 1);
+        EndJob(job, 1);
       } else {
         TerminateProcess(pi.hProcess, 1);
       }
@@ -172,8 +191,8 @@ ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_l
   }
   // The run goes on only when nothing the child started is left.
   if (job != nullptr) {
-    TerminateJobObject(job, 1);
     running_job = nullptr;
+    EndJob(job, 1);
     CloseHandle(job);
   }
   CloseHandle(pi.hProcess);

@@ -4,6 +4,9 @@
 # text files with CR LF line ends, as Notepad and every Windows editor expect.
 
 set(TENVO_WINDOWS_DOCS ${CMAKE_CURRENT_BINARY_DIR}/windows-docs)
+# Made here, not by whichever rule below runs first: the shell's redirection into it cannot
+# make the directory, and in a parallel build of a fresh tree it would race the README.
+file(MAKE_DIRECTORY ${TENVO_WINDOWS_DOCS})
 
 # The program reads tenvo.cfg from beside its own executable: the build puts it there.
 add_custom_command(TARGET tenvo POST_BUILD
@@ -50,4 +53,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME tenvo-${PROJECT_VERSION}-win64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+# The packaged tenvo.exe goes without its symbols (install/strip, with the toolchain's
+# x86_64-w64-mingw32-strip); the one in the build tree keeps them for debugging.
+set(CPACK_STRIP_FILES ON)
 include(CPack)

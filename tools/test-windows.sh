@@ -16,6 +16,15 @@ fail() {
   exit 1
 }
 
+# However the leg ends, the private prefix's wine server goes with it: the runner makes it
+# persistent for the tests, and a server left behind would outlive the leg on the machine.
+work=
+cleanup() {
+  timeout 60 wineserver -k >/dev/null 2>&1 </dev/null || true
+  if [ -n "$work" ] && [ -z "${KEEP:-}" ]; then rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
 echo "== Windows: cross build"
 timeout 300 cmake --preset windows >/dev/null
 timeout 900 cmake --build --preset windows -j"$jobs"
@@ -49,14 +58,21 @@ for text in README.txt tenvo.cfg tenvo.txt; do
     fail "$text in the package has a line end without CR"
   fi
 done
-echo "$zip_file: $listed"
+# The packaged program is the stripped one, and needs no more DLLs than the build's.
+unzip -p "$zip_file" tenvo.exe >build-windows/packaged-tenvo.exe
+x86_64-w64-mingw32-nm build-windows/packaged-tenvo.exe 2>&1 | grep -q 'no symbols' ||
+  fail "tenvo.exe in the package still has its symbols"
+packaged_dlls=$(x86_64-w64-mingw32-objdump -p build-windows/packaged-tenvo.exe |
+  sed -n 's/^\s*DLL Name: //p' | sort)
+[ "$packaged_dlls" = "$dlls" ] || fail "tenvo.exe in the package needs $packaged_dlls"
+echo "$zip_file: $listed(tenvo.exe $(stat -c %s build-windows/packaged-tenvo.exe) bytes," \
+  "stripped from $(stat -c %s build-windows/tenvo.exe))"
 
 echo "== Windows: sample/ under Wine gives the Linux build's listing"
 # The Linux build, with the real extractors.
 timeout 300 cmake --preset default >/dev/null
 timeout 600 cmake --build --preset default -j"$jobs" --target tenvo tenvo_config
 work=$(mktemp -d /tmp/tenvo-win.XXXXXX)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 mkdir -p "$work/linux" "$work/win" "$work/bin"
 (cd "$work/linux" && timeout 120 "$root/build/tenvo" "$root/sample/" files.bbs >/dev/null)
 # Under Wine the same Linux extractors run: the stand-in's bridge starts a Linux shell (Wine
