@@ -34,7 +34,11 @@ timeout 900 cmake --build --preset windows -j"$jobs"
 timeout 300 build-windows/wine-run.sh cmd /c exit </dev/null >/dev/null 2>&1
 
 echo "== Windows: unit and end-to-end tests under Wine"
-timeout 600 ctest --preset windows -j"$jobs" --no-tests=error
+# Wine itself now and then fails to start a program (wine64 exits 1 within milliseconds,
+# before the test runs, with no output) or trips glibc's loader assertion in _dl_fini as it
+# ends one that passed: about 2 in 18,000 test runs here, in any test. A test that fails is
+# run once more, so that this does not fail the leg; one that fails twice fails it.
+timeout 600 ctest --preset windows -j"$jobs" --no-tests=error --repeat until-pass:2
 
 echo "== Windows: one tenvo.exe, no DLL beyond Windows' own"
 dlls=$(x86_64-w64-mingw32-objdump -p build-windows/tenvo.exe | sed -n 's/^\s*DLL Name: //p' | sort)
