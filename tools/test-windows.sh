@@ -26,7 +26,9 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== Windows: cross build"
-timeout 300 cmake --preset windows >/dev/null
+# Warnings are errors here, as in the developers' presets; the preset itself, which a packager
+# types, never fails on one.
+timeout 300 cmake --preset windows -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 timeout 900 cmake --build --preset windows -j"$jobs"
 # The Wine prefix made and one persistent wine server started, apart from every pipe, before
 # CTest runs anything under Wine: a server or helper started by a test would inherit CTest's
