@@ -236,6 +236,7 @@ ChildEnd SpawnAndWait(const char* file, char* const argv[], bool search_path,
   if (break_requested) kill(-pid, break_signal);  // the break came while it was starting
   bool timed_out = WaitForGroup(pid, time_limit_seconds, child_signal);
   running_group = 0;
+  host::ForgetRememberedDirectories();
   sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
   ReleasePassedArchive();
   SetDosError(0);

@@ -38,6 +38,10 @@ bool IsLastFound(std::string_view dos_path);
 // The program itself created or removed the entry, so a remembered table stays valid.
 void NoteCreated(const std::string& host_path);
 void NoteRemoved(const std::string& host_path);
+// A child program may have changed any directory, and a directory's modification time moves
+// only with the clock's coarse tick, so a change made within the tick of the last look is not
+// seen in it: after a child program, what is remembered of directories is read anew.
+void ForgetRememberedDirectories();
 
 // Host name to DOS form at the boundary: every "/" becomes "\"; an absolute path gets "C:".
 std::string ToDosForm(std::string_view host_path);

@@ -111,6 +111,8 @@ class DirectoryTable {
     if (!SignatureOf(dir, signature_)) Clear();
   }
 
+  void Forget() { Clear(); }
+
  private:
   void Clear() {
     names_.clear();
@@ -307,6 +309,10 @@ void NoteCreated(const std::string& host_path) {
   std::string dir, name;
   SplitHost(host_path, dir, name);
   Table().Noted(dir, name, true);
+}
+
+void ForgetRememberedDirectories() {
+  Table().Forget();
 }
 
 void NoteRemoved(const std::string& host_path) {

@@ -140,6 +140,39 @@ TEST(ScratchFilesE2eTest, UnreadableHardLinkIsNeitherChangedNorRead) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
+// A directory's modification time moves only with the clock's coarse tick, so an extractor as
+// fast as a tick changes the current directory without changing its time. The stand-in makes
+// that happen every time: it puts the directory's time back after writing its member, and
+// after removing it again. Each archive still gets what its own extraction brought, and
+// nothing is left.
+TEST(ScratchFilesE2eTest, ChangesWithinOneClockTickAreSeen) {
+  Area area;
+  std::string stamp = area.dir / "stamp";
+  std::string fake = area.Script(
+      "quick.sh", "touch -r . '" + stamp +
+                      "'\n"
+                      "case \"$1\" in *FIRST*) [ \"$2\" = FILE_ID.DIZ ] && "
+                      "printf 'First words\\r\\n' > FILE_ID.DIZ ;;\n"
+                      "  *) [ \"$2\" = DESC.SDI ] && printf 'Second words\\r\\n' > DESC.SDI ;;\n"
+                      "esac\ntouch -r '" +
+                      stamp + "' .\nexit 0\n");
+  std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
+  std::string first = area.AddFixture("none.zip", "FIRST.ZIP");
+  std::string second = area.AddFixture("none.zip", "SECOND.ZIP");
+  RunResult r = area.Run(program);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  std::string listing = area.Listing();
+  EXPECT_NE(
+      listing.find(Prefix("FIRST.ZIP", std::filesystem::file_size(first)) + "First words\r\n"),
+      std::string::npos)
+      << listing;
+  EXPECT_NE(
+      listing.find(Prefix("SECOND.ZIP", std::filesystem::file_size(second)) + "Second words\r\n"),
+      std::string::npos)
+      << listing;
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
 // Entries of every kind under the scratch names, in any case, left in the current directory
 // by an upload or an earlier run: each goes, without following a link or leaving the current
 // directory, nothing outside changes, and the archive gets its own description.
