@@ -1,7 +1,6 @@
 // Paths as a sysop types them: deep file areas and listings carried whole up to 255 characters
 // in DOS form, a longer one refused with its exit code, and each argument looked up in the
 // spelling typed before any other.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,18 +50,6 @@ std::set<std::string> FilesBelow(const TempDir& dir) {
     if (e.is_regular_file()) files.insert(fs::relative(e.path(), dir.path()).string());
   }
   return files;
-}
-
-std::vector<std::string> HostOrder(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (struct dirent* e = readdir(d)) {
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-      names.push_back(e->d_name);
-    }
-  }
-  closedir(d);
-  return names;
 }
 
 std::string Upper(std::string s) {

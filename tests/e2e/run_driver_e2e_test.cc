@@ -1,6 +1,5 @@
 // The whole program, run as a sysop runs it, compared byte for byte: console, listing and
 // exit code.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -31,19 +30,6 @@ std::string Upper(std::string s) {
 std::string Pad(std::string s, std::size_t width, bool left = true) {
   if (s.size() >= width) return s;
   return left ? s + std::string(width - s.size(), ' ') : std::string(width - s.size(), ' ') + s;
-}
-
-// The names of a host directory in the order the search meets them.
-std::vector<std::string> HostOrder(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (struct dirent* e = readdir(d)) {
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-      names.push_back(e->d_name);
-    }
-  }
-  closedir(d);
-  return names;
 }
 
 // A file area with plain files of known sizes and dates, and what the program must make of

@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace tenvo::testing {
@@ -34,34 +32,8 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-std::string TempDir::Write(std::string_view name, std::string_view bytes) const {
-  std::string full = *this / name;
-  std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-  WriteFileBytes(full, bytes);
-  return full;
-}
-
-std::string TempDir::MakeDir(std::string_view name) const {
-  std::string full = *this / name;
-  std::filesystem::create_directories(full);
-  return full;
-}
-
-std::string ReadFileBytes(const std::string& host_path) {
-  std::ifstream in(host_path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteFileBytes(const std::string& host_path, std::string_view bytes) {
-  std::ofstream out(host_path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + host_path);
-}
-
-void SetLocalMtime(const std::string& host_path, int year, int month, int day, int hour,
-                   int minute, int second) {
+void SetLocalMtime(const std::string& host_path, int year, int month, int day, int hour, int minute,
+                   int second) {
   std::tm tm{};
   tm.tm_year = year - 1900;
   tm.tm_mon = month - 1;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tenvo::testing {
 
@@ -37,6 +38,8 @@ std::string DosForm(const std::string& host_path);
 
 // Host path of the running test program.
 std::string OwnExecutable();
+// The names of a host directory in the order the directory search meets them.
+std::vector<std::string> HostOrder(const std::string& dir);
 
 // Saves the working directory and goes to another; goes back when destroyed.
 class ScopedCwd {

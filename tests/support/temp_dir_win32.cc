@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -39,32 +38,6 @@ TempDir::~TempDir() {
     SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
   }
   std::filesystem::remove_all(path_, ec);
-}
-
-std::string TempDir::Write(std::string_view name, std::string_view bytes) const {
-  std::string full = *this / name;
-  std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-  WriteFileBytes(full, bytes);
-  return full;
-}
-
-std::string TempDir::MakeDir(std::string_view name) const {
-  std::string full = *this / name;
-  std::filesystem::create_directories(full);
-  return full;
-}
-
-std::string ReadFileBytes(const std::string& host_path) {
-  std::ifstream in(host_path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteFileBytes(const std::string& host_path, std::string_view bytes) {
-  std::ofstream out(host_path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + host_path);
 }
 
 void SetLocalMtime(const std::string& host_path, int year, int month, int day, int hour, int minute,
