@@ -8,16 +8,6 @@ set(TENVO_WINDOWS_DOCS ${CMAKE_CURRENT_BINARY_DIR}/windows-docs)
 # make the directory, and in a parallel build of a fresh tree it would race the README.
 file(MAKE_DIRECTORY ${TENVO_WINDOWS_DOCS})
 
-# The program reads tenvo.cfg from beside its own executable: the build puts it there.
-add_custom_command(TARGET tenvo POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TENVO_SHIPPED_CONFIG}
-          $<TARGET_FILE_DIR:tenvo>/tenvo.cfg
-  VERBATIM)
-add_custom_target(tenvo_config ALL
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TENVO_SHIPPED_CONFIG}
-          $<TARGET_FILE_DIR:tenvo>/tenvo.cfg
-  VERBATIM)
-
 set(TENVO_CRLF_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake)
 add_custom_command(OUTPUT ${TENVO_WINDOWS_DOCS}/README.txt
   COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/README.md
