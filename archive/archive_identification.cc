@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "run/byte_file.h"
-#include "run/io_error.h"
+#include "base/io_error.h"
+#include "runtime/byte_file.h"
 
 namespace tenvo {
 namespace {

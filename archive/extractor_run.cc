@@ -8,8 +8,8 @@
 #include "archive/archive_identification.h"
 #include "archive/extractor_table.h"
 #include "dos/dos_services.h"
-#include "run/file_helpers.h"
-#include "run/text_file.h"
+#include "runtime/file_helpers.h"
+#include "runtime/text_file.h"
 
 namespace tenvo {
 namespace {

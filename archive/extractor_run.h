@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "run/short_string.h"
+#include "base/short_string.h"
 
 namespace tenvo {
 

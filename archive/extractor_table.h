@@ -1,11 +1,11 @@
-// The extractor commands of the thirteen archive families, with their built-in defaults and
-// the configuration file beside the program.
+// The extractor commands of the thirteen archive families, with their built-in defaults, and
+// the extractors' time limit; the configuration file's lines may change them.
 #ifndef TENVO_ARCHIVE_EXTRACTOR_TABLE_H_
 #define TENVO_ARCHIVE_EXTRACTOR_TABLE_H_
 
 #include <string_view>
 
-#include "run/short_string.h"
+#include "base/short_string.h"
 
 namespace tenvo {
 
@@ -13,10 +13,11 @@ enum class ArchiveFamily { kArc, kArj, kHap, kLha, kPak, kRar, kUc2, kZip, kZoo,
                            kHyper, kSqz };
 constexpr int kArchiveFamilyCount = 13;
 
-// Fills the table with the defaults, then applies the configuration file, which may also set
-// the listing's style (listing/listing_style.h); a configuration file that exists but cannot
-// be read, or names a style value that does not exist, ends the run with exit code 7.
-void LoadExtractorTable();
+// Every family back to its built-in command, and the time limit to its default.
+void ResetExtractorTable();
+// Applies one configuration line whose key (lowered and trimmed) may name a family
+// ("unZIP") or the time limit; false when it names neither.
+bool ApplyExtractorSetting(const Str80& key, const Str80& value);
 // The current command of a family (empty: never extracted).
 const Str255& ExtractorCommand(ArchiveFamily family);
 

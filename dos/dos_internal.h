@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/short_string.h"
+#include "base/short_string.h"
 
 namespace tenvo {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/short_string.h"
+#include "base/short_string.h"
 
 namespace tenvo {
 

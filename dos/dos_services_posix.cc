@@ -16,13 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/io_error.h"
 #include "dos/dos_dates.h"
 #include "dos/dos_internal.h"
 #include "dos/dos_services.h"
 #include "dos/host_paths.h"
 #include "dos/posix_internal.h"
 #include "dos/wildcard_match.h"
-#include "run/io_error.h"
 
 namespace tenvo {
 namespace {

@@ -17,12 +17,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/io_error.h"
 #include "dos/ascii_case.h"
 #include "dos/dos_dates.h"
 #include "dos/dos_internal.h"
 #include "dos/wildcard_match.h"
 #include "dos/win32_internal.h"
-#include "run/io_error.h"
 
 namespace tenvo {
 namespace {

@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <new>
 
+#include "base/stop.h"
 #include "dos/fault_handler.h"
-#include "run/stop.h"
 
 extern "C" char __executable_start;  // where the program's code was loaded
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <new>
 
+#include "base/stop.h"
 #include "dos/fault_handler.h"
-#include "run/stop.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;  // where the program's image was loaded
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "run/short_string.h"
-#include "run/text_helpers.h"
+#include "base/short_string.h"
+#include "runtime/text_helpers.h"
 
 namespace tenvo {
 

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "run/byte_file.h"
-#include "run/io_error.h"
-#include "run/short_string.h"
+#include "base/io_error.h"
+#include "base/short_string.h"
+#include "runtime/byte_file.h"
 
 namespace tenvo {
 

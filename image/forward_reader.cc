@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "run/io_error.h"
+#include "base/io_error.h"
 
 namespace tenvo {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "run/byte_file.h"
+#include "runtime/byte_file.h"
 
 namespace tenvo {
 

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/io_error.h"
 #include "image/byte_order.h"
 #include "image/colour_text.h"
 #include "image/image_probes.h"
 #include "image/image_summary.h"
-#include "run/byte_file.h"
-#include "run/io_error.h"
-#include "run/shown_text.h"
+#include "runtime/byte_file.h"
+#include "runtime/shown_text.h"
 
 namespace tenvo {
 namespace {

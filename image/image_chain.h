@@ -2,8 +2,8 @@
 #ifndef TENVO_IMAGE_IMAGE_CHAIN_H_
 #define TENVO_IMAGE_IMAGE_CHAIN_H_
 
+#include "base/short_string.h"
 #include "image/image_summary.h"
-#include "run/short_string.h"
 
 namespace tenvo {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "run/short_string.h"
+#include "base/short_string.h"
 
 namespace tenvo {
 

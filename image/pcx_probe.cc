@@ -2,13 +2,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/io_error.h"
 #include "image/byte_order.h"
 #include "image/colour_text.h"
 #include "image/file_start.h"
 #include "image/image_probes.h"
 #include "image/image_summary.h"
-#include "run/byte_file.h"
-#include "run/io_error.h"
+#include "runtime/byte_file.h"
 
 namespace tenvo {
 namespace {

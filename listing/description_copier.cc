@@ -4,8 +4,8 @@
 
 #include "listing/entry_prefix.h"
 #include "listing/listing_style.h"
-#include "run/file_helpers.h"
-#include "run/text_helpers.h"
+#include "runtime/file_helpers.h"
+#include "runtime/text_helpers.h"
 
 namespace tenvo {
 namespace {

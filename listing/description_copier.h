@@ -2,8 +2,8 @@
 #ifndef TENVO_LISTING_DESCRIPTION_COPIER_H_
 #define TENVO_LISTING_DESCRIPTION_COPIER_H_
 
-#include "run/short_string.h"
-#include "run/text_file.h"
+#include "base/short_string.h"
+#include "runtime/text_file.h"
 
 namespace tenvo {
 

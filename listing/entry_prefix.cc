@@ -1,8 +1,8 @@
 #include "listing/entry_prefix.h"
 
 #include "listing/listing_style.h"
-#include "run/shown_text.h"
-#include "run/text_helpers.h"
+#include "runtime/shown_text.h"
+#include "runtime/text_helpers.h"
 
 namespace tenvo {
 

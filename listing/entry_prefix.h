@@ -3,7 +3,7 @@
 #define TENVO_LISTING_ENTRY_PREFIX_H_
 
 #include "dos/dos_services.h"
-#include "run/text_file.h"
+#include "runtime/text_file.h"
 
 namespace tenvo {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "run/stop.h"
-#include "run/text_helpers.h"
+#include "base/stop.h"
+#include "runtime/text_helpers.h"
 
 namespace tenvo {
 namespace {

@@ -4,7 +4,7 @@
 #ifndef TENVO_LISTING_LISTING_STYLE_H_
 #define TENVO_LISTING_LISTING_STYLE_H_
 
-#include "run/short_string.h"
+#include "base/short_string.h"
 
 namespace tenvo {
 

@@ -4,10 +4,10 @@
 #include "image/image_chain.h"
 #include "listing/description_copier.h"
 #include "listing/entry_prefix.h"
-#include "run/console.h"
-#include "run/file_helpers.h"
-#include "run/shown_text.h"
-#include "run/text_helpers.h"
+#include "runtime/console.h"
+#include "runtime/file_helpers.h"
+#include "runtime/shown_text.h"
+#include "runtime/text_helpers.h"
 
 namespace tenvo {
 namespace {

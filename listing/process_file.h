@@ -2,9 +2,9 @@
 #ifndef TENVO_LISTING_PROCESS_FILE_H_
 #define TENVO_LISTING_PROCESS_FILE_H_
 
+#include "base/short_string.h"
 #include "dos/dos_services.h"
-#include "run/short_string.h"
-#include "run/text_file.h"
+#include "runtime/text_file.h"
 
 namespace tenvo {
 

@@ -22,7 +22,7 @@ for binary in build-fuzz/tests/fuzz/fuzz_*; do
     fuzz_identification) [ -d "$shared/archives" ] && seeds+=("$shared/archives") ;;
     fuzz_config)
       mkdir -p "$root/build-fuzz/seeds/$target"
-      cp "$root/archive/tenvo.cfg" "$root/build-fuzz/seeds/$target/"
+      cp "$root/config/tenvo.cfg" "$root/build-fuzz/seeds/$target/"
       seeds+=("$root/build-fuzz/seeds/$target") ;;
   esac
   echo "fuzzing $target for ${seconds}s"

@@ -86,7 +86,7 @@ mkdir -p "$work/linux" "$work/win" "$work/bin"
 # Windows path back into the host path and runs the family's Linux command, and waits for it.
 cp "$(command -v dash)" "$work/bin/sh.exe"
 cp build-windows/tests/tenvo_stand_in.exe "$work/bin/si.exe"
-cp archive/tenvo.cfg "$work/bin/linux.cfg"
+cp config/tenvo.cfg "$work/bin/linux.cfg"
 printf '%s' "$work/bin/x" >"$work/bin/bridge.txt"
 cat >"$work/bin/x" <<'WRAP'
 key=$1 archive=$2 member=$3

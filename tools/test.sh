@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the tests need on Debian 12 and runs every test, leg by leg, each
 # bounded in time:
-#   native    the normal build and its whole suite
+#   native    the normal build and its whole suite, and the same build compiled with clang
 #   sanitize  the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   fuzz      each fuzz target for a short bounded time (FUZZ_SECONDS, default 20)
 #   arm64     the Linux arm64 cross build, its whole suite under qemu-aarch64-static, and its
@@ -40,6 +40,10 @@ leg_native() {
   cmake --preset default >/dev/null
   cmake --build --preset default -j"$jobs"
   ctest --preset default -j"$jobs" --no-tests=error
+  # The program and every test compiled with clang as well, warnings as errors, so that
+  # neither compiler's warnings slip in unseen.
+  cmake --preset clang >/dev/null
+  cmake --build --preset clang -j"$jobs"
 }
 
 leg_sanitize() {

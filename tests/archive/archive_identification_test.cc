@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "run/io_error.h"
+#include "base/io_error.h"
 #include "tests/support/temp_dir.h"
 
 namespace tenvo::testing {

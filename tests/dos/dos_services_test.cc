@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "run/file_helpers.h"
-#include "run/io_error.h"
+#include "base/io_error.h"
+#include "runtime/file_helpers.h"
 #include "tests/support/temp_dir.h"
 
 namespace tenvo {

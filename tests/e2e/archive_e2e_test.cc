@@ -29,7 +29,7 @@ const std::string kSdiBody = "Tenvo test archive, described by DESC.SDI\r\n";
 const std::string kLowerBody = "Stored in lower case.\r\n";
 
 std::string ShippedConfig() {
-  return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/archive/tenvo.cfg");
+  return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
 }
 
 bool OnPath(const std::string& program) {

@@ -150,7 +150,7 @@ TEST(ChildRunE2eTest, ExtractorNeverReachesTheTerminal) {
   std::string locked = area.files + "/LOCKED.ZIP";
   SetLocalMtime(locked, 1995, 3, 14);
   std::string program =
-      area.Program("tenvo", ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/archive/tenvo.cfg"));
+      area.Program("tenvo", ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg"));
   // In the C locale the separator keeps its bytes on a terminal too.
   auto [out, exit_code] = Finish(Start(program, area, {{"LC_ALL", "C"}}, true));
   EXPECT_EQ(exit_code, 0) << out;
@@ -392,7 +392,7 @@ TEST(ChildRunE2eTest, WhichCommandsAreStartedDirectly) {
 // A configuration file saved with Linux line ends reads line by line: the shipped one with
 // LF line ends works as the shipped one does.
 TEST(ChildRunE2eTest, ConfigFileWithLinuxLineEnds) {
-  std::string shipped = ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/archive/tenvo.cfg");
+  std::string shipped = ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
   std::string unix_ends;
   for (char c : shipped) {
     if (c != '\r') unix_ends += c;

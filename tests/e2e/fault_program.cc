@@ -7,10 +7,10 @@
 #include <new>
 #include <vector>
 
+#include "base/stop.h"
 #include "dos/dos_services.h"
 #include "dos/fault_handler.h"
-#include "run/stop.h"
-#include "run/text_file.h"
+#include "runtime/text_file.h"
 
 namespace {
 

@@ -14,7 +14,7 @@ namespace {
 
 // The shipped configuration, for its extractor lines, with the style lines after them.
 std::string Config(const std::string& style_lines) {
-  return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/archive/tenvo.cfg") + style_lines;
+  return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg") + style_lines;
 }
 
 // An area of a ZIP whose FILE_ID.DIZ has two lines, under a mixed-case name, and a plain file

@@ -67,7 +67,7 @@ TEST(OddUploadsE2eTest, ControlBytesInNamesAreShownAsUnderscores) {
 TEST(OddUploadsE2eTest, HostSpeltNamesAreShownAlike) {
   // Names as the file system spells them go through the same substitution.
   Area area;
-  std::string config = ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/archive/tenvo.cfg");
+  std::string config = ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
   std::string program = area.Program("tenvo", config + "ListNames=host\r\n");
   area.Add("Evil\r\nName\x1B.txt", "text");
   RunResult r = area.Run(program);

@@ -36,7 +36,7 @@ std::string Pad(std::string s, std::size_t width, bool left = true) {
 // it.
 class PlainArea {
  public:
-  explicit PlainArea(const TempDir& root) : root_(root) { area_ = root.MakeDir("area"); }
+  explicit PlainArea(const TempDir& root) : area_(root.MakeDir("area")) {}
 
   void Add(const std::string& name, std::size_t size, int year, int month, int day) {
     std::string path = area_ + "/" + name;
@@ -72,7 +72,6 @@ class PlainArea {
     std::size_t size;
     std::string date;
   };
-  const TempDir& root_;
   std::string area_;
   std::vector<File> files_;
 };

@@ -68,7 +68,7 @@ struct UnprivilegedRun {
 };
 
 std::string ShippedConfig() {
-  return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/archive/tenvo.cfg");
+  return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
 }
 
 std::string Upper(std::string text) {

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "archive/extractor_config.h"
 #include "archive/extractor_table.h"
+#include "base/io_error.h"
+#include "config/config_file.h"
 #include "listing/listing_style.h"
-#include "run/io_error.h"
 #include "tests/fuzz/fuzz_input_file.h"
 
 using namespace tenvo;
@@ -41,7 +41,7 @@ struct Loaded {
 Loaded Load(std::string_view bytes) {
   std::string path = fuzz::WriteInput(
       "tenvo.cfg", reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  LoadExtractorTableFrom(Str255(fuzz::DosPathOf(path)));
+  LoadConfigurationFrom(Str255(fuzz::DosPathOf(path)));
   if (IoErrorPending()) std::abort();
   Loaded loaded;
   for (int i = 0; i < kArchiveFamilyCount; ++i) {
@@ -70,7 +70,7 @@ std::string WithLineEnds(std::string_view bytes, std::string_view end) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Str255 defaults[kArchiveFamilyCount];
   static const bool ready = [] {
-    LoadExtractorTableFrom(Str255(fuzz::DosPathOf(fuzz::ScratchDir() + "/none.cfg")));
+    LoadConfigurationFrom(Str255(fuzz::DosPathOf(fuzz::ScratchDir() + "/none.cfg")));
     for (int i = 0; i < kArchiveFamilyCount; ++i) {
       defaults[i] = ExtractorCommand(static_cast<ArchiveFamily>(i));
     }

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/io_error.h"
 #include "dos/dos_services.h"
 #include "listing/description_copier.h"
-#include "run/io_error.h"
-#include "run/text_file.h"
+#include "runtime/text_file.h"
 #include "tests/fuzz/fuzz_input_file.h"
 
 using namespace tenvo;

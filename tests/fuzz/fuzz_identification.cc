@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "archive/archive_identification.h"
-#include "run/io_error.h"
+#include "base/io_error.h"
 #include "tests/fuzz/fuzz_input_file.h"
 
 using namespace tenvo;

@@ -2,10 +2,10 @@
 // nothing crashes.
 #include <cstdlib>
 
+#include "base/io_error.h"
 #include "image/image_chain.h"
 #include "image/image_probes.h"
 #include "image/image_summary.h"
-#include "run/io_error.h"
 #include "tests/fuzz/fuzz_input_file.h"
 
 using namespace tenvo;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "run/io_error.h"
-#include "run/path_helpers.h"
+#include "base/io_error.h"
+#include "runtime/path_helpers.h"
 
 using namespace tenvo;
 

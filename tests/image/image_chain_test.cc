@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/io_error.h"
 #include "image/image_summary.h"
-#include "run/io_error.h"
 #include "tests/image/image_fixtures.h"
 #include "tests/support/temp_dir.h"
 

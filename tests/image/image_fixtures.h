@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/io_error.h"
+#include "base/short_string.h"
 #include "image/image_summary.h"
-#include "run/io_error.h"
-#include "run/short_string.h"
 #include "tests/support/temp_dir.h"
 
 namespace tenvo::testing {

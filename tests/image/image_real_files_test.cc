@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/io_error.h"
 #include "image/image_chain.h"
-#include "run/io_error.h"
 #include "tests/image/image_fixtures.h"
 #include "tests/support/temp_dir.h"
 

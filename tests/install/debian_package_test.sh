@@ -81,8 +81,8 @@ conffiles=$(dpkg-deb -I "$deb" conffiles) || fail "the package has no conffiles"
 # What it unpacks: the shipped configuration byte for byte (CR LF kept), the manual page,
 # and a program that runs (with no arguments it shows its usage and ends with 255).
 dpkg-deb -x "$deb" "$work/root"
-cmp "$source/archive/tenvo.cfg" "$work/root/etc/tenvo/tenvo.cfg" ||
-  fail "/etc/tenvo/tenvo.cfg differs from archive/tenvo.cfg"
+cmp "$source/config/tenvo.cfg" "$work/root/etc/tenvo/tenvo.cfg" ||
+  fail "/etc/tenvo/tenvo.cfg differs from config/tenvo.cfg"
 gzip -dc "$work/root/usr/share/man/man1/tenvo.1.gz" | cmp - "$source/docs/tenvo.1" ||
   fail "the packaged manual page differs from docs/tenvo.1"
 status=0

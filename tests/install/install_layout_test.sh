@@ -42,8 +42,8 @@ fi
 if [ ! -f "$program.cfg" ] || [ -L "$program.cfg" ]; then
   fail "lib/tenvo/tenvo.cfg is missing or is a link"
 fi
-cmp "$source/archive/tenvo.cfg" "$program.cfg" ||
-  fail "lib/tenvo/tenvo.cfg differs from archive/tenvo.cfg (its CR LF line ends must stay)"
+cmp "$source/config/tenvo.cfg" "$program.cfg" ||
+  fail "lib/tenvo/tenvo.cfg differs from config/tenvo.cfg (its CR LF line ends must stay)"
 [ -f "$prefix/share/man/man1/tenvo.1.gz" ] || [ -f "$prefix/share/man/man1/tenvo.1" ] ||
   fail "no manual page in share/man/man1"
 outside=$(find "$root" -mindepth 1 ! -path "$root/usr" ! -path "$prefix" ! -path "$prefix/*")

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "listing/process_file.h"
+#include "base/io_error.h"
 #include "dos/dos_services.h"
-#include "run/io_error.h"
+#include "listing/process_file.h"
 #include "tests/support/capture_stdout.h"
 #include "tests/support/temp_dir.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/io_error.h"
 #include "listing/listing_style.h"
-#include "run/io_error.h"
 #include "tests/support/temp_dir.h"
 
 namespace tenvo {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/extractor_config.h"
 #include "archive/extractor_table.h"
+#include "config/config_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace tenvo {
@@ -18,7 +18,7 @@ TEST(ListingStyleTest, EachLoadStartsFromTheClassicStyle) {
   TempDir dir;
   std::string styled =
       dir.Write("styled.cfg", "ListContinuation=indent34\r\nListHeader=no\r\nListNames=host\r\n");
-  LoadExtractorTableFrom(Str255(DosForm(styled)));
+  LoadConfigurationFrom(Str255(DosForm(styled)));
   const ListingStyle& style = CurrentListingStyle();
   EXPECT_EQ(style.continuation, ContinuationStyle::kIndent34);
   EXPECT_FALSE(style.header);
@@ -26,7 +26,7 @@ TEST(ListingStyleTest, EachLoadStartsFromTheClassicStyle) {
   EXPECT_EQ(ExtractorCommand(ArchiveFamily::kZip).ToStd(), "pkunzip -# -o");
 
   std::string plain = dir.Write("plain.cfg", "unZIP=unzip -o -j -C -qq\r\n");
-  LoadExtractorTableFrom(Str255(DosForm(plain)));
+  LoadConfigurationFrom(Str255(DosForm(plain)));
   EXPECT_EQ(style.continuation, ContinuationStyle::kClassic);
   EXPECT_TRUE(style.header);
   EXPECT_EQ(style.names, NameStyle::kUpper);

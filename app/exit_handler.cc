@@ -1,0 +1,48 @@
+#include "app/exit_handler.h"
+
+#include "base/io_error.h"
+#include "runtime/text_file.h"
+#include "runtime/text_helpers.h"
+
+namespace tenvo {
+
+void ExitHandler(int exit_code, std::optional<FaultLocation> fault, bool path_too_long,
+                 std::string_view reason) {
+  // A failure still latched from the run must not swallow the report.
+  IoResult();
+  TextFile& console = TextFile::Console();
+  if (exit_code > 0) {
+    console.WriteLn("Usage:    Tenvo <files_to_query> <text_file_output>");
+    console.WriteLn("Example:  Tenvo c:\\download\\*.* files.bbs");
+    console.WriteLn();
+    console.WriteLn("Note: DOS wildcards may be used when specifying the files to query.");
+    console.WriteLn();
+  }
+  if (fault) {
+    console.WriteLn(
+        "An unanticipated error occurred, please contact Orlan with the following data:");
+    console.WriteLn("Address = " + DecimalText(fault->segment) + ":" + DecimalText(fault->offset));
+    console.WriteLn("Code    = " + DecimalText(exit_code));
+    return;
+  }
+  if (exit_code >= 1 && exit_code <= 254) {
+    ShortString<79> message;  // every message fits
+    switch (exit_code) {
+      case 2:
+        message = "No files found.  First parameter must be a valid file specification.";
+        break;
+      case 7:
+        message = "File handling error.  Text file is most likely incomplete - or nonexistent.";
+        break;
+      default:
+        message = "Unknown error.";
+        break;
+    }
+    if (path_too_long) message = "Path too long.  A full path may hold at most 255 characters.";
+    console.WriteLn("Error encountered, number " + DecimalText(exit_code) + ":");
+    console.WriteLn(message);
+    if (!reason.empty()) console.WriteLn(reason);
+  }
+}
+
+}  // namespace tenvo

@@ -1,0 +1,88 @@
+#include "app/run_driver.h"
+
+#include "base/stop.h"
+#include "config/config_file.h"
+#include "dos/dos_services.h"
+#include "dos/fault_handler.h"
+#include "listing/entry_prefix.h"
+#include "listing/listing_style.h"
+#include "listing/process_file.h"
+#include "runtime/console.h"
+#include "runtime/file_helpers.h"
+#include "runtime/path_helpers.h"
+#include "runtime/text_file.h"
+
+namespace tenvo {
+namespace {
+
+constexpr const char* kTitle =
+    "Tenvo v1.00 - Free DOS utility: Create a descriptive list of specified files.";
+constexpr const char* kCredit = "Written by Orlan; this edition runs on " TENVO_BUILT_FOR ".";
+
+void OnUserBreak() {
+  Stop(kExitUsage);
+}
+
+// An argument as a full specification. One whose path does not fit ends the run with the
+// code: cut short, it would name another file. So does one the host has no DOS path for.
+FileSpec ResolveArgument(int n, int code) {
+  Str255 unsupported = UnsupportedPathReason(ArgumentText(n));
+  if (!unsupported.Empty()) StopWithReason(code, unsupported);
+  FileSpec spec;
+  if (ArgumentLength(n) <= Str255::kCapacity) spec = ResolveFileSpec(ArgumentText(n));
+  if (!spec.fits) StopPathTooLong(code);
+  return spec;
+}
+
+}  // namespace
+
+void RunTenvo() {
+  InstallFaultHandlers();
+  SetBreakHandler(OnUserBreak);
+  InstallBreakSignals();
+
+  TextFile& console = TextFile::Console();
+  console.WriteLn(kTitle);
+  console.WriteLn(kCredit);
+  WriteSeparatorLine();
+  if (ArgumentCount() != 2) Stop(kExitUsage);
+
+  LoadConfiguration();
+  FileSpec input = ResolveArgument(1, kExitNoFiles);
+
+  // The file operations take each argument as the user spelled it, so that of two names
+  // that differ only in letter case the one typed wins.
+  FileEntry entry;
+  FindFirstEntry(input.spelled, kAttrArchive, entry);
+  if (DosErrorCode() != 0) Stop(kExitNoFiles);
+
+  FileSpec listing_spec = ResolveArgument(2, kExitIoCheck);
+  static TextFile listing;
+  listing.Assign(listing_spec.spelled);
+  if (FileExists(listing_spec.spelled)) {
+    listing.Append();
+    CheckIo();
+  } else {
+    listing.Rewrite();
+    CheckIo();
+    if (CurrentListingStyle().header) WriteListingHeader(listing);
+  }
+
+  do {
+    if (input.directory.Length() + entry.name.Length() > Str255::kCapacity) {
+      ListWithoutPath(input.directory, listing, entry);
+    } else {
+      Str255 full_name = input.directory + entry.name;
+      // The listing itself may be among the matches, even when this run created it.
+      if (!(full_name == listing_spec.full)) ProcessFile(full_name, listing, entry);
+    }
+    FindNextEntry(entry);
+  } while (DosErrorCode() == 0);
+
+  listing.Close();
+  CheckIo();
+  console.WriteLn("Mission accomplished!");
+  Stop(kExitSuccess);
+}
+
+}  // namespace tenvo

@@ -1,0 +1,43 @@
+#include "base/stop.h"
+
+#include <optional>
+
+#include "app/exit_handler.h"
+#include "base/io_error.h"
+#include "dos/dos_services.h"
+#include "runtime/text_file.h"
+
+namespace tenvo {
+namespace {
+
+[[noreturn]] void EndRun(int code, std::optional<FaultLocation> fault, bool path_too_long = false,
+                         const Str255& reason = Str255()) {
+  static bool ending = false;
+  if (ending) DosTerminate(code);  // a fault inside the end itself: end at once
+  ending = true;
+  IoResult();
+  // Whatever ends the run, text already written to the listing reaches the disk.
+  TextFile::FlushAllForStop();
+  ExitHandler(code, fault, path_too_long, reason.View());
+  DosTerminate(code);
+}
+
+}  // namespace
+
+void Stop(int code) {
+  EndRun(code, std::nullopt);
+}
+
+void StopPathTooLong(int code) {
+  EndRun(code, std::nullopt, true);
+}
+
+void StopWithReason(int code, const Str255& reason) {
+  EndRun(code, std::nullopt, false, reason);
+}
+
+void StopOnFault(int code, std::uint16_t segment, std::uint16_t offset) {
+  EndRun(code, FaultLocation{segment, offset});
+}
+
+}  // namespace tenvo

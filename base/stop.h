@@ -1,0 +1,28 @@
+// The stop operation: end the run now with an exit code. The exit handler runs first, then
+// the process ends with the code.
+#ifndef TENVO_BASE_STOP_H_
+#define TENVO_BASE_STOP_H_
+
+#include <cstdint>
+
+#include "base/short_string.h"
+
+namespace tenvo {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitNoFiles = 2;
+constexpr int kExitIoCheck = 7;
+constexpr int kExitUsage = 255;
+
+[[noreturn]] void Stop(int code);
+// A path that does not fit in a text: the run ends with the code and says so, rather than go
+// on with the path cut into another.
+[[noreturn]] void StopPathTooLong(int code);
+// Ends the run with the code, and a line for the report that says what exactly stopped it.
+[[noreturn]] void StopWithReason(int code, const Str255& reason);
+// A fatal run-time fault at the given location; the exit handler writes its report.
+[[noreturn]] void StopOnFault(int code, std::uint16_t segment, std::uint16_t offset);
+
+}  // namespace tenvo
+
+#endif  // TENVO_BASE_STOP_H_

@@ -1,0 +1,42 @@
+// Expansion and splitting of DOS paths, and the turning of a file specification from the
+// command line into a full specification and its directory.
+#ifndef TENVO_RUNTIME_PATH_HELPERS_H_
+#define TENVO_RUNTIME_PATH_HELPERS_H_
+
+#include <string>
+#include <string_view>
+
+#include "base/short_string.h"
+
+namespace tenvo {
+
+// Absolute form of a path: drive, "\", the current directory for a relative path, "." and
+// ".." removed (never climbing above the root). The drive letter is upper-cased; the other
+// letters stay as given. No capacity applies: the caller tells whether it fits.
+std::string AbsolutePath(std::string_view path);
+// The same, upper case, cut at 255 characters.
+Str255 ExpandPath(const Str255& path);
+
+struct PathParts {
+  Str255 directory;  // up to and including the last "\" or ":"
+  Str8 name;         // up to the first "." after the directory
+  Str4 extension;    // from that "." to the end
+};
+PathParts SplitPath(const Str255& path);
+
+struct FileSpec {
+  Str255 full;       // absolute, upper case, last component in 8.3 form
+  Str255 directory;  // its directory, ending with "\"
+  // The full specification with its letters as the user typed them, for the file
+  // operations: a name is looked up in the user's spelling first.
+  Str255 spelled;
+  // False when the full specification is longer than a path holds; the texts are then empty,
+  // since a path cut short would name another file.
+  bool fits = false;
+};
+// A directory becomes that directory with the pattern "*.*".
+FileSpec ResolveFileSpec(const Str255& specification);
+
+}  // namespace tenvo
+
+#endif  // TENVO_RUNTIME_PATH_HELPERS_H_
