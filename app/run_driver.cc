@@ -1,5 +1,7 @@
 #include "app/run_driver.h"
 
+#include "app/command_line.h"
+
 #include "base/stop.h"
 #include "config/config_file.h"
 #include "dos/dos_services.h"
@@ -45,10 +47,11 @@ void RunTenvo() {
   console.WriteLn(kTitle);
   console.WriteLn(kCredit);
   WriteSeparatorLine();
-  if (ArgumentCount() != 2) Stop(kExitUsage);
+  CommandLine command_line = ReadCommandLine();
+  if (command_line.bad || command_line.argument_count != 2) Stop(kExitUsage);
 
   LoadConfiguration();
-  FileSpec input = ResolveArgument(1, kExitNoFiles);
+  FileSpec input = ResolveArgument(command_line.first_argument, kExitNoFiles);
 
   // The file operations take each argument as the user spelled it, so that of two names
   // that differ only in letter case the one typed wins.
@@ -56,7 +59,7 @@ void RunTenvo() {
   FindFirstEntry(input.spelled, kAttrArchive, entry);
   if (DosErrorCode() != 0) Stop(kExitNoFiles);
 
-  FileSpec listing_spec = ResolveArgument(2, kExitIoCheck);
+  FileSpec listing_spec = ResolveArgument(command_line.first_argument + 1, kExitIoCheck);
   static TextFile listing;
   listing.Assign(listing_spec.spelled);
   if (FileExists(listing_spec.spelled)) {

@@ -1,0 +1,34 @@
+// The command line: options first, then the two arguments. Options begin with "--" and come
+// before the arguments; "--" ends them, so a file area whose name begins with "--" can still
+// be named.
+#ifndef TENVO_APP_COMMAND_LINE_H_
+#define TENVO_APP_COMMAND_LINE_H_
+
+#include "base/short_string.h"
+
+namespace tenvo {
+
+struct CommandLine {
+  bool help = false;     // --help
+  bool version = false;  // --version
+  bool replace = false;  // --replace
+  // --config FILE: the configuration file to read instead of the one beside the program,
+  // in DOS form as the host gave it.
+  bool config_given = false;
+  Str255 config;
+  // Set when the options are not understood (an unknown "--word", or --config without its
+  // file): that argument as given. The run is then a usage error.
+  bool bad = false;
+  Str255 bad_option;
+  // Where the two arguments begin among ArgumentText's, and how many there are after the
+  // options.
+  int first_argument = 1;
+  int argument_count = 0;
+};
+
+// Reads the options from the arguments given to SetArguments.
+CommandLine ReadCommandLine();
+
+}  // namespace tenvo
+
+#endif  // TENVO_APP_COMMAND_LINE_H_
