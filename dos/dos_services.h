@@ -173,6 +173,11 @@ int DosTruncate(int handle);
 
 // Standard output. A failed console write is dropped: it never stops the run.
 void ConsoleWrite(const char* bytes, std::size_t count);
+// Standard error, the sysop's channel: a failed write is dropped as on the console.
+void SysopWrite(std::string_view text);
+// A DOS path as the host names it, for a line on standard error.
+std::string HostPathText(const Str255& dos_path);
+
 // True when the console's character set is UTF-8 (on POSIX, the locale's), whether standard
 // output is a terminal, a pipe or a file.
 bool ConsoleIsUtf8();

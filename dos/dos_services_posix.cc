@@ -340,4 +340,24 @@ void DosTerminate(int code) {
   _exit(code & 0xFF);
 }
 
+void SysopWrite(std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(2, text.data() + done, text.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR && !BreakPending()) {
+      continue;
+    } else {
+      return;
+    }
+  }
+}
+
+std::string HostPathText(const Str255& dos_path) {
+  std::string host;
+  if (host::ToHostPath(dos_path.View(), host) != 0) host = dos_path.ToStd();
+  return host;
+}
+
 }  // namespace tenvo

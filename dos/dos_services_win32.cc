@@ -355,4 +355,21 @@ void DosTerminate(int code) {
   ExitProcess(static_cast<UINT>(code & 0xFF));
 }
 
+void SysopWrite(std::string_view text) {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1 << 20));
+    DWORD written = 0;
+    if (!WriteFile(error, text.data() + done, chunk, &written, nullptr) || written == 0) return;
+    done += written;
+  }
+}
+
+std::string HostPathText(const Str255& dos_path) {
+  std::wstring host;
+  if (win::ToHostPath(dos_path.View(), host) != 0) return dos_path.ToStd();
+  return win::WideToUtf8(host);
+}
+
 }  // namespace tenvo

@@ -28,14 +28,8 @@ Str255 ContinuationIndent(ContinuationStyle style) {
   return PadRight(Str255(), kDescriptionIndent);
 }
 
-}  // namespace
-
-void CopyDescription(TextFile& listing, const Str255& description_name) {
-  TextFile description;
-  description.Assign(description_name);
-  description.Reset();
-  CheckIo();
-
+// Writes the body of the entry from the open description text.
+void CopyLines(TextFile& listing, TextFile& description) {
   TextFile& console = TextFile::Console();
   console.Write("Adding description to output file ... ");
 
@@ -69,9 +63,26 @@ void CopyDescription(TextFile& listing, const Str255& description_name) {
   if (first_line) listing.WriteLn("Description not found");
 
   console.WriteLn("done!");
+}
+
+}  // namespace
+
+void CopyDescription(TextFile& listing, const Str255& description_name) {
+  TextFile description;
+  description.Assign(description_name);
+  description.Reset();
+  CheckIo();
+  CopyLines(listing, description);
   description.Close();
   CheckIo();
   DeleteIfExists(description_name);
+}
+
+void CopyDescriptionBytes(TextFile& listing, std::string_view bytes) {
+  TextFile description;
+  description.ResetFromBytes(bytes);
+  CopyLines(listing, description);
+  description.Close();
 }
 
 }  // namespace tenvo

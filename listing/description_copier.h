@@ -2,6 +2,8 @@
 #ifndef TENVO_LISTING_DESCRIPTION_COPIER_H_
 #define TENVO_LISTING_DESCRIPTION_COPIER_H_
 
+#include <string_view>
+
 #include "base/short_string.h"
 #include "runtime/text_file.h"
 
@@ -13,6 +15,8 @@ namespace tenvo {
 // (indents and line ends included) are copied, whole lines only; the rest is left out.
 // Console: "Adding description to output file ... done!".
 void CopyDescription(TextFile& listing, const Str255& description_name);
+// The same for a description read in process: the bytes are read as the file's would be.
+void CopyDescriptionBytes(TextFile& listing, std::string_view bytes);
 
 }  // namespace tenvo
 

@@ -18,7 +18,7 @@ TextFile* open_outputs = nullptr;
 }  // namespace
 
 TextFile::~TextFile() {
-  if (mode_ != Mode::kClosed && !console_) {
+  if (mode_ != Mode::kClosed && !console_ && !from_bytes_) {
     if (mode_ == Mode::kOutput) Flush();
     DosClose(handle_);
     Unregister();
@@ -67,6 +67,15 @@ void TextFile::Reset() {
     return;
   }
   handle_ = handle;
+  mode_ = Mode::kInput;
+  buffer_used_ = buffer_next_ = 0;
+  at_end_ = false;
+}
+
+void TextFile::ResetFromBytes(std::string_view bytes) {
+  if (mode_ != Mode::kClosed) Close();
+  from_bytes_ = true;
+  bytes_ = bytes;
   mode_ = Mode::kInput;
   buffer_used_ = buffer_next_ = 0;
   at_end_ = false;
@@ -123,6 +132,12 @@ void TextFile::Close() {
     SetIoError(kIoFileNotOpen);
     return;
   }
+  if (from_bytes_) {
+    from_bytes_ = false;
+    bytes_ = {};
+    mode_ = Mode::kClosed;
+    return;
+  }
   if (mode_ == Mode::kOutput) Flush();
   int code = DosClose(handle_);
   handle_ = -1;
@@ -138,6 +153,13 @@ bool TextFile::FillBuffer() {
   buffer_next_ = 0;
   buffer_used_ = 0;
   std::size_t got = 0;
+  if (from_bytes_) {
+    got = bytes_.copy(buffer_, kBufferSize);
+    bytes_.remove_prefix(got);
+    buffer_used_ = got;
+    if (got == 0) at_end_ = true;
+    return got > 0;
+  }
   int code = DosRead(handle_, buffer_, kBufferSize, got);
   if (code != 0) {
     SetIoError(code);

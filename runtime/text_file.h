@@ -35,6 +35,9 @@ class TextFile {
   void Assign(const Str255& name);
   // Opens the assigned file for reading (read access only).
   void Reset();
+  // Reads the bytes as the text of a file, by the same rules; they must stay in place until
+  // the file is closed. No file is assigned or opened.
+  void ResetFromBytes(std::string_view bytes);
   // Creates the file, emptying one that exists.
   void Rewrite();
   // Opens an existing file to extend it. When its last 128 bytes hold a Ctrl-Z, the file is
@@ -100,6 +103,8 @@ class TextFile {
   bool console_ = false;
   Mode mode_ = Mode::kClosed;
   int handle_ = -1;
+  std::string_view bytes_;   // input from memory: what the buffer has not taken yet
+  bool from_bytes_ = false;  // input: read from memory, not from a file
   char buffer_[kBufferSize];
   std::size_t buffer_used_ = 0;       // output: bytes waiting; input: bytes held
   std::size_t buffer_next_ = 0;       // input: next byte to read

@@ -436,15 +436,28 @@ TEST(ArchiveE2eTest, FailingExtractorsAndTheirErrorOutput) {
   }
 }
 
-// No extractor to be found, or no interpreter: no description, and the run goes on.
+// No extractor to be found, or no interpreter: no description, and the run goes on. Read in
+// process, the same ZIP needs neither.
 TEST(ArchiveE2eTest, MissingExtractorOrInterpreter) {
   Area area;
   std::string path = area.AddFixture("diz.zip", "DIZ.ZIP");
   std::string empty = area.dir.MakeDir("empty");
+  std::string in_process = area.Program("tenvo", ShippedConfig());
+  RunResult read_here = area.Run(in_process, {{"PATH", empty}, {"COMSPEC", area.dir / "none"}});
+  EXPECT_EQ(read_here.out, OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + kAdding));
+  EXPECT_EQ(read_here.err, "");
+  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(path)) +
+                                "  Tenvo Test Archive 1.0\r\n" + kIndent +
+                                "Shows a FILE_ID.DIZ.\r\n");
+  std::filesystem::remove(area.work + "/files.bbs");
+
+  std::string config = ShippedConfig();
+  config.replace(config.find("\nInProcess=yes"), 14, "\nInProcess=no ");
+  std::string program = area.Program("tenvo", config);
   std::string expected =
       OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path));
 
-  RunResult no_path = area.Run("", {{"PATH", empty}});
+  RunResult no_path = area.Run(program, {{"PATH", empty}});
   EXPECT_EQ(no_path.out, expected);
   if (StartFailuresAreSeen()) {
     EXPECT_NE(no_path.err.find("not found"), std::string::npos) << no_path.err;
@@ -452,7 +465,7 @@ TEST(ArchiveE2eTest, MissingExtractorOrInterpreter) {
   EXPECT_EQ(no_path.exit_code, 0);
 
   std::filesystem::remove(area.work + "/files.bbs");
-  RunResult no_shell = area.Run("", {{"COMSPEC", area.dir / "no-such-shell"}});
+  RunResult no_shell = area.Run(program, {{"COMSPEC", area.dir / "no-such-shell"}});
   EXPECT_EQ(no_shell.out, expected);
   EXPECT_EQ(no_shell.err, "");
   EXPECT_EQ(no_shell.exit_code, 0);
