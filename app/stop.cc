@@ -16,8 +16,10 @@ namespace {
   if (ending) DosTerminate(code);  // a fault inside the end itself: end at once
   ending = true;
   IoResult();
-  // Whatever ends the run, text already written to the listing reaches the disk.
+  // Whatever ends the run, text already written to the listing reaches the disk, and nothing
+  // an extractor left outlives it.
   TextFile::FlushAllForStop();
+  RemoveScratchFolder();
   ExitHandler(code, fault, path_too_long, reason.View());
   DosTerminate(code);
 }

@@ -150,6 +150,13 @@ int ResolveName(const Str255& name, std::string& host) {
   // A host name may hold "*" or "?" itself: the entry the search just found is that file.
   if (HasWildcard(name.View()) && !host::IsLastFound(name.View())) return kDosPathNotFound;
   if (name.Empty()) return kDosFileNotFound;
+  // A scratch name is an entry of the run's scratch folder, never of the current directory.
+  if (IsScratchName(name.View()) && ScratchFolder() != ".") {
+    std::string found;
+    if (!host::FindInDirectory(ScratchFolder(), name.View(), found)) found = name.ToStd();
+    host = InScratchFolder(found);
+    return 0;
+  }
   return host::ToHostPath(name.View(), host);
 }
 
