@@ -66,6 +66,7 @@ void RunTenvo() {
   if (!no_folder.Empty()) StopWithReason(kExitIoCheck, no_folder);
   static TextFile listing;
   listing.Assign(listing_spec.spelled);
+  listing.UseLfLineEnds(CurrentListingStyle().lf_line_ends);
   if (FileExists(listing_spec.spelled)) {
     listing.Append();
     CheckIo();

@@ -15,17 +15,19 @@ namespace {
 constexpr int kMaxDescriptionLines = 1000;
 constexpr std::size_t kMaxDescriptionBytes = 64 * 1024;  // indents and line ends included
 
-// What stands before the text of a description's second and later lines.
-Str255 ContinuationIndent(ContinuationStyle style) {
-  switch (style) {
+// What stands before the text of a description's second and later lines: the text lines up
+// under the first line's, or starts in column 35.
+Str255 ContinuationIndent(const ListingStyle& style) {
+  std::uint8_t indent = TextIndent(style.columns);
+  switch (style.continuation) {
     case ContinuationStyle::kBar:
-      return PadRight(Str255(), kDescriptionIndent - 2) + "| ";
+      return PadRight(Str255(), static_cast<std::uint8_t>(indent - 2)) + "| ";
     case ContinuationStyle::kIndent34:
       return PadRight(Str255(), kDescriptionIndent + 1);
     case ContinuationStyle::kClassic:
       break;
   }
-  return PadRight(Str255(), kDescriptionIndent);
+  return PadRight(Str255(), indent);
 }
 
 }  // namespace
@@ -44,7 +46,7 @@ void CopyDescription(TextFile& listing, const Str255& description_name) {
   // importers a continuation from a file line.
   bool first_line = true;
   Str255 indent;
-  Str255 continuation = ContinuationIndent(CurrentListingStyle().continuation);
+  Str255 continuation = ContinuationIndent(CurrentListingStyle());
   int lines_written = 0;
   std::size_t bytes_written = 0;
   while (!description.Eof()) {
