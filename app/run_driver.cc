@@ -82,6 +82,11 @@ void RunTenvo() {
   if (DosErrorCode() != 0) Stop(kExitNoFiles);
 
   FileSpec listing_spec = ResolveArgument(command_line.first_argument + 1, kExitIoCheck);
+  // Extractors run, and description files appear, in a folder of the run's own: never in the
+  // sysop's current directory, which may be the file area itself, another run's, or one this
+  // account cannot write.
+  Str255 no_folder = MakeScratchFolder();
+  if (!no_folder.Empty()) StopWithReason(kExitIoCheck, no_folder);
   static TextFile listing;
   listing.Assign(listing_spec.spelled);
   if (FileExists(listing_spec.spelled)) {

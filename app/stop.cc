@@ -17,8 +17,10 @@ namespace {
   if (ending) DosTerminate(code);  // a fault inside the end itself: end at once
   ending = true;
   IoResult();
-  // Whatever ends the run, text already written to the listing reaches the disk.
+  // Whatever ends the run, text already written to the listing reaches the disk, and nothing
+  // an extractor left outlives it.
   TextFile::FlushAllForStop();
+  RemoveScratchFolder();
   ExitHandler(code, fault, path_too_long, reason.View());
   // The sysop's channel: what stopped the run, and the counts after any warning or error.
   bool reason_given = !reason.Empty() || path_too_long;

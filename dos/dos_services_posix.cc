@@ -174,6 +174,13 @@ int ResolveName(const Str255& name, std::string& host) {
   // A host name may hold "*" or "?" itself: the entry the search just found is that file.
   if (HasWildcard(name.View()) && !host::IsLastFound(name.View())) return kDosPathNotFound;
   if (name.Empty()) return kDosFileNotFound;
+  // A scratch name is an entry of the run's scratch folder, never of the current directory.
+  if (IsScratchName(name.View()) && ScratchFolder() != ".") {
+    std::string found;
+    if (!host::FindInDirectory(ScratchFolder(), name.View(), found)) found = name.ToStd();
+    host = InScratchFolder(found);
+    return 0;
+  }
   return host::ToHostPath(name.View(), host);
 }
 
@@ -367,7 +374,10 @@ void SysopWrite(std::string_view line) {
 
 std::string HostPathForMessage(const Str255& dos_path) {
   std::string host;
-  if (host::ToHostPath(dos_path.View(), host) != 0) return dos_path.ToStd();
+  // A scratch name is an entry of the run's scratch folder; a pattern has a host path too.
+  if (ResolveName(dos_path, host) != 0 && host::ToHostPath(dos_path.View(), host) != 0) {
+    return dos_path.ToStd();
+  }
   return ResolvedHostPath(host);
 }
 

@@ -26,9 +26,10 @@ int ToHostPath(std::string_view dos_path, std::string& host_path);
 // letter case, exact-case match first.
 std::vector<std::string> CaseVariants(const std::string& host_dir, std::string_view dos_name);
 
-// The host name of a bare name in the current directory: false when no entry has that name
-// in any case. A remembered table of the directory as it is now answers without a lookup.
-bool FindInCurrentDirectory(std::string_view dos_name, std::string& host_name);
+// The host name of a bare name in the host directory: false when no entry has that name in
+// any case. A remembered table of the directory as it is now answers without a lookup.
+bool FindInDirectory(const std::string& host_dir, std::string_view dos_name,
+                     std::string& host_name);
 
 // The search just found this entry; the next resolution of its DOS path in upper case, the
 // form the program gives a found file, needs no lookup.

@@ -265,8 +265,9 @@ int ToHostPath(std::string_view dos_path, std::string& host_path) {
   return 0;
 }
 
-bool FindInCurrentDirectory(std::string_view dos_name, std::string& host_name) {
-  return FindComponent(".", dos_name, host_name);
+bool FindInDirectory(const std::string& host_dir, std::string_view dos_name,
+                     std::string& host_name) {
+  return FindComponent(host_dir, dos_name, host_name);
 }
 
 std::vector<std::string> CaseVariants(const std::string& host_dir, std::string_view dos_name) {

@@ -23,6 +23,12 @@ int ResolveName(const Str255& name, std::string& host);
 // read: 0 with its host name and status, else a DOS code. A link is removed; an unreadable
 // file that has no other name is made readable by its owner first.
 int ScratchFileStatus(std::string_view dos_name, std::string& host, struct stat& st);
+// The scratch folder's host path ("." before it is made), and a name of it as a host path.
+const std::string& ScratchFolder();
+std::string InScratchFolder(const std::string& name);
+// True when the folder holds more than one extraction may leave (kScratchEntryLimit entries,
+// kScratchByteLimit bytes) or a tree deeper than any description needs.
+bool ScratchFolderOverBound();
 // True while a user break waits to be handled.
 bool BreakPending();
 

@@ -67,6 +67,7 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
       // An extractor stopped at its time limit ends the tries for this file. The first run
       // may have left anything under either name (a folder, an unreadable file): it goes
       // before the second.
+      EmptyScratchFolder();
       RemoveScratchEntries(kFileIdDiz);
       sdi_free = RemoveScratchEntries(kDescSdi);
       if (sdi_free && RunExtractor(full_name, kDescSdi, command) == Extraction::kPresent) {
@@ -95,7 +96,9 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   }
   HoldExaminedFiles(false);
   if (!command.Empty()) {
-    // Nothing an extraction left under a scratch name outlives the file it came from.
+    // Nothing an extraction left, under a scratch name or any other, outlives the file it
+    // came from.
+    EmptyScratchFolder();
     RemoveScratchEntries(kFileIdDiz);
     RemoveScratchEntries(kDescSdi);
   }
