@@ -364,6 +364,8 @@ def readme_failures(readme, printed):
     with open(readme, encoding="utf-8") as f:
         rows = [[c.strip() for c in l.strip().strip("|").split("|")] for l in f
                 if l.startswith("| ")]
+    with open(os.path.join(os.path.dirname(readme), "docs", "tenvo.1"), encoding="utf-8") as f:
+        manual = f.read().splitlines()
     failures = []
     for package, recommended, style in README_ROWS:
         row = next((r for r in rows if r[0].startswith(package)), None)
@@ -378,6 +380,9 @@ def readme_failures(readme, printed):
         if row[3] != figure:
             failures.append("README: %s shows %r where check.py printed %r" % (
                 package, row[3], figure))
+        # The manual page gives the same figures, each on a line of its own text.
+        if not any(l.split(": ")[-1].startswith(figure + ".") for l in manual):
+            failures.append("docs/tenvo.1: no line gives %s's figures %r" % (package, figure))
     return failures
 
 
