@@ -15,7 +15,7 @@ void WriteEntryPrefix(TextFile& listing, const FileEntry& entry) {
   DateTimeParts parts = UnpackDateTime(static_cast<std::uint32_t>(entry.date) << 16 | entry.time);
   // A host layer that gives no spelling of its own leaves the DOS name, never an empty column.
   bool host = CurrentListingStyle().names == NameStyle::kHost && !entry.host_name.Empty();
-  listing.Write(PadRight(ShownText(host ? entry.host_name : entry.name), 12));
+  listing.Write(PadRight(ListedName(host ? entry.host_name : entry.name), 12));
   listing.WriteNumber(entry.size, 9);
   listing.Write("  ");
   listing.Write(TwoDigits(parts.month) + "-" + TwoDigits(parts.day) + "-" +

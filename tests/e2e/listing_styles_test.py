@@ -153,7 +153,9 @@ def expected_listing(area, style):
         st = os.stat(os.path.join(area, name))
         shown = name if "host" in style else name.upper()
         date = time.strftime("%m-%d-%y", time.localtime(st.st_mtime))
-        lines.append(shown.ljust(12) + str(st.st_size).rjust(9) + "  " + date + "  " + desc[0])
+        # A blank in a name is listed as "_", so that no name can forge a line.
+        listed = shown.replace(" ", "_")
+        lines.append(listed.ljust(12) + str(st.st_size).rjust(9) + "  " + date + "  " + desc[0])
         kinds.append("entry")
         entry = {"line": len(lines), "name": shown, "size": str(st.st_size), "date": date,
                  "lines": list(desc), "line_nos": [len(lines)], "shifted": len(shown) > 12}
