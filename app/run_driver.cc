@@ -2,8 +2,10 @@
 
 #include "app/command_line.h"
 #include "app/listing_guard.h"
+#include "app/option_texts.h"
 #include "app/replaced_listing.h"
 #include "base/stop.h"
+#include "base/sysop_report.h"
 #include "config/config_file.h"
 #include "dos/dos_services.h"
 #include "dos/fault_handler.h"
@@ -40,18 +42,39 @@ FileSpec ResolveArgument(int n, int code) {
 }  // namespace
 
 void RunTenvo() {
+  SetSysopWriter(SysopWrite);
   InstallFaultHandlers();
   SetBreakHandler(OnUserBreak);
   InstallBreakSignals();
 
   TextFile& console = TextFile::Console();
+  CommandLine command_line = ReadCommandLine();
+  // Asked for help or the version, the sysop gets that alone, as from any other tool.
+  if (!command_line.bad && (command_line.help || command_line.version)) {
+    if (command_line.help) {
+      WriteHelp(
+          HostPathForMessage(command_line.config_given ? command_line.config : ConfigFilePath()));
+    } else {
+      WriteVersion();
+    }
+    Stop(kExitSuccess);
+  }
   console.WriteLn(kTitle);
   console.WriteLn(kCredit);
   WriteSeparatorLine();
-  CommandLine command_line = ReadCommandLine();
-  if (command_line.bad || command_line.argument_count != 2) Stop(kExitUsage);
+  if (command_line.bad || command_line.argument_count != 2) {
+    if (command_line.bad) {
+      SysopWrite("tenvo: " + command_line.bad_option.ToStd() +
+                 ": unknown option (tenvo --help lists the options)");
+    }
+    Stop(kExitUsage);
+  }
 
-  LoadConfiguration();
+  if (command_line.config_given) {
+    LoadConfigurationFrom(command_line.config, true);
+  } else {
+    LoadConfiguration();
+  }
   FileSpec input = ResolveArgument(command_line.first_argument, kExitNoFiles);
 
   // The file operations take each argument as the user spelled it, so that of two names

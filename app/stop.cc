@@ -5,6 +5,7 @@
 #include "app/exit_handler.h"
 #include "app/replaced_listing.h"
 #include "base/io_error.h"
+#include "base/sysop_report.h"
 #include "dos/dos_services.h"
 #include "runtime/text_file.h"
 
@@ -24,6 +25,10 @@ namespace {
   if (code != kExitSuccess) AbandonFreshListing();
   RemoveScratchFolder();
   ExitHandler(code, fault, path_too_long, reason.View());
+  // The sysop's channel: what stopped the run, and the counts after any warning or error.
+  bool reason_given = !reason.Empty() || path_too_long;
+  WriteRunEnd(code, reason.Empty() ? ExitMessage(code, path_too_long).View() : reason.View(),
+              reason_given);
   DosTerminate(code);
 }
 

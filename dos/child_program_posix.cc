@@ -15,6 +15,7 @@
 #include <sys/prctl.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -137,9 +138,10 @@ class ErrorRelay {
 // Waits until no process of the child's group is left. The time limit counts from the start;
 // a break allows the group kGraceAfterBreakMs to end by itself. Whatever is still running
 // then, or is left behind by a child that ended, is killed, and so is the group once the
-// scratch folder holds more than one extraction may leave. How the child's run ended.
+// scratch folder holds more than one extraction may leave. How the child's run ended; the
+// child's own exit status in CHILD_STATUS.
 ChildEnd WaitForGroup(pid_t group, int time_limit_seconds, const sigset_t& child_signal,
-                      ErrorRelay& relay) {
+                      ErrorRelay& relay, int& child_status) {
   timespec start, break_seen, killed_at;
   clock_gettime(CLOCK_MONOTONIC, &start);
   bool child_running = true, break_noted = false, killed = false, timed_out = false;
@@ -153,6 +155,7 @@ ChildEnd WaitForGroup(pid_t group, int time_limit_seconds, const sigset_t& child
     // id is empty and says nothing about it.
     if (child_running) {
       ended = waitpid(group, &status, WNOHANG);
+      if (ended == group) child_status = status;
       if (ended == group || (ended < 0 && errno == ECHILD)) child_running = false;
     }
     while ((ended = waitpid(-group, &status, WNOHANG)) > 0) {
@@ -229,11 +232,15 @@ std::string HostPathForChild(const Str255& dos_path) {
   return "/dev/fd/" + std::to_string(fd);
 }
 
+// The exit status by which a POSIX shell says that it found no program for the command.
+constexpr int kShellCommandNotFound = 127;
+
 // Starts FILE with ARGV and waits for its whole group. A program that cannot be started is
-// reported on standard error when REPORT is set, as the interpreter reports a command it
-// cannot run.
+// one warning to the sysop, however often it is tried; so is a command the interpreter
+// found no program for, when NOT_FOUND_WORD names the command's program (the interpreter's
+// runs only).
 ChildEnd SpawnAndWait(const char* file, char* const argv[], bool search_path,
-                      int time_limit_seconds, bool report) {
+                      int time_limit_seconds, std::string_view not_found_word = {}) {
   PollBreak();
   ForgetExaminedFile();
 #ifdef __linux__
@@ -287,20 +294,20 @@ ChildEnd SpawnAndWait(const char* file, char* const argv[], bool search_path,
   ErrorRelay relay(error_pipe[0]);
   if (rc != 0) {
     sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
-    if (report) {
-      std::string message = std::string(file) + ": " +
-                            (rc == ENOENT ? std::string("not found") : std::strerror(rc)) + "\n";
-      if (write(2, message.data(), message.size()) < 0) {
-        // nothing more to be done about it
-      }
-    }
+    WarnProgramNotStarted(file, rc == ENOENT ? std::string_view("program not found")
+                                             : std::string_view(std::strerror(rc)));
     ReleasePassedArchive();
     SetDosError(rc == ENOENT ? kDosFileNotFound : kDosGeneralFailure);
     return ChildEnd::kNotStarted;
   }
   running_group = pid;  // its own session makes it the leader of a group of its id
   if (break_requested) kill(-pid, break_signal);  // the break came while it was starting
-  ChildEnd end = WaitForGroup(pid, time_limit_seconds, child_signal, relay);
+  int child_status = 0;
+  ChildEnd end = WaitForGroup(pid, time_limit_seconds, child_signal, relay, child_status);
+  if (end == ChildEnd::kFinished && !not_found_word.empty() && WIFEXITED(child_status) &&
+      WEXITSTATUS(child_status) == kShellCommandNotFound) {
+    WarnProgramNotStarted(not_found_word, "program not found");
+  }
   running_group = 0;
   host::ForgetRememberedDirectories();
   sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
@@ -353,8 +360,12 @@ ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_l
   }
   char dash_c[] = "-c";
   char* argv[] = {program.data(), dash_c, command.data(), nullptr};
+  // The command's first word, for the warning when the interpreter finds no program for it.
+  std::string_view first = line;
+  first.remove_prefix(std::min(first.find_first_not_of(" \t"), first.size()));
+  first = first.substr(0, first.find_first_of(" \t"));
   return SpawnAndWait(program.c_str(), argv, program.find('/') == std::string::npos,
-                      time_limit_seconds, false);
+                      time_limit_seconds, first);
 }
 
 ChildEnd RunProgramWords(const Str255& words, const Str255& file, const Str255& last,
@@ -377,7 +388,7 @@ ChildEnd RunProgramWords(const Str255& words, const Str255& file, const Str255& 
   for (std::string& word : store) argv.push_back(word.data());
   argv.push_back(nullptr);
   return SpawnAndWait(argv[0], argv.data(), store.front().find('/') == std::string::npos,
-                      time_limit_seconds, true);
+                      time_limit_seconds);
 }
 
 void SetBreakHandler(void (*handler)()) {

@@ -32,6 +32,13 @@ std::string FilterChildError(std::string_view chunk, bool& held_cr, bool at_end)
 // that its identification and every image probe cost one host open and one read. Anything
 // that may change files forgets it.
 void ForgetExaminedFile();
+// True while the program examines one found file.
+bool ExaminedFilesHeld();
+// A found file that cannot be opened for examining: one warning per file.
+void WarnUnreadable(const std::string& host_path, std::string_view reason);
+// A child program that cannot be started (not found, not runnable): one warning per
+// program, however often it is tried.
+void WarnProgramNotStarted(std::string_view program, std::string_view reason);
 
 // A host file open for reading: a descriptor, or a handle's value.
 using HostFile = std::intptr_t;

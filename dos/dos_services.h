@@ -210,6 +210,12 @@ int DosTruncate(int handle);
 
 // Standard output. A failed console write is dropped: it never stops the run.
 void ConsoleWrite(const char* bytes, std::size_t count);
+// The sysop's channel, standard error: one line, its line end added. A failed write is
+// dropped like a console write.
+void SysopWrite(std::string_view line);
+// The host path of a DOS path, for a message to the sysop: absolute, links resolved where
+// the entry exists, so that the sysop sees the file to edit.
+std::string HostPathForMessage(const Str255& dos_path);
 // True when the console's character set is UTF-8 (on POSIX, the locale's), whether standard
 // output is a terminal, a pipe or a file.
 bool ConsoleIsUtf8();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/io_error.h"
+#include "base/sysop_report.h"
 #include "dos/dos_dates.h"
 #include "dos/dos_internal.h"
 #include "dos/dos_services.h"
@@ -111,6 +112,29 @@ std::string ReadOwnExecutable() {
 
 }  // namespace
 
+std::string ResolvedHostPath(const std::string& host) {
+  if (char* real = realpath(host.c_str(), nullptr)) {
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
+  }
+  if (!host.empty() && host[0] == '/') return host;
+  char buf[PATH_MAX];
+  if (getcwd(buf, sizeof buf) == nullptr) return host;
+  std::string cwd(buf);
+  std::string_view rest = host;
+  while (rest.starts_with("./")) rest.remove_prefix(2);
+  return cwd == "/" ? "/" + std::string(rest) : cwd + "/" + std::string(rest);
+}
+
+void NoteHostError(int err, const std::string& host_path) {
+  int saved_errno = errno;  // the callers map the same errno afterwards
+  if (err != 0 && !host_path.empty()) {
+    NoteHostFailure(ResolvedHostPath(host_path), std::strerror(err));
+  }
+  errno = saved_errno;
+}
+
 // Host failures onto DOS codes.
 int DosCodeOf(int err, const std::string& host_path) {
   switch (err) {
@@ -176,6 +200,7 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
   if (!dos_dir.empty()) {
     int code = host::ToHostPath(dos_dir, host_dir);
     if (code != 0) {
+      NoteHostFailure(pattern.View(), "no such drive");
       SetDosError(code);
       return;
     }
@@ -183,6 +208,7 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
   while (host_dir.size() > 1 && host_dir.back() == '/') host_dir.pop_back();
   DIR* dir = opendir(host_dir.c_str());
   if (dir == nullptr) {
+    NoteHostError(errno, host_dir);
     SetDosError(kDosPathNotFound);
     return;
   }
@@ -192,7 +218,13 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
   entry.search.dos_directory.Assign(dos_dir);
   entry.search.host_directory = host_dir == "/" ? "" : host_dir;
   SearchNext(entry);
-  if (DosErrorCode() == kDosNoMoreFiles) SetDosError(kDosFileNotFound);
+  if (DosErrorCode() == kDosNoMoreFiles) {
+    // The pattern as the host would spell it: the directory resolved, the name as typed.
+    std::string host_pattern = ResolvedHostPath(host_dir);
+    if (host_pattern.back() != '/') host_pattern += '/';
+    NoteHostFailure(host_pattern + std::string(last), std::strerror(ENOENT));
+    SetDosError(kDosFileNotFound);
+  }
 }
 
 void FindNextEntry(FileEntry& entry) {
@@ -271,6 +303,7 @@ void EraseFile(const Str255& name) {
     return;
   }
   if (unlink(host.c_str()) != 0) {
+    NoteHostError(errno, host);
     SetIoError(DosCodeOf(errno, host));
     return;
   }
@@ -323,6 +356,29 @@ void ConsoleWrite(const char* bytes, std::size_t count) {
       return;  // a closed pipe or a full disk behind a redirection: the text is dropped
     }
   }
+}
+
+void SysopWrite(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(2, text.data() + done, text.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (!(n < 0 && errno == EINTR)) {
+      return;
+    }
+  }
+}
+
+std::string HostPathForMessage(const Str255& dos_path) {
+  std::string host;
+  // A scratch name is an entry of the run's scratch folder; a pattern has a host path too.
+  if (ResolveName(dos_path, host) != 0 && host::ToHostPath(dos_path.View(), host) != 0) {
+    return dos_path.ToStd();
+  }
+  return ResolvedHostPath(host);
 }
 
 bool ConsoleIsUtf8() {

@@ -367,6 +367,26 @@ void ConsoleWrite(const char* bytes, std::size_t count) {
   }
 }
 
+void SysopWrite(std::string_view line) {
+  std::string text(line);
+  text += "\r\n";
+  DWORD written = 0;
+  // A failed write is dropped, as on the console.
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written,
+            nullptr);
+}
+
+std::string HostPathForMessage(const Str255& dos_path) {
+  // A DOS path already is a host path here; made absolute, it names the file to edit.
+  std::wstring wide = win::OemToWide(dos_path.View());
+  DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return dos_path.ToStd();
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  full.resize(n);
+  return win::WideToOem(full);
+}
+
 bool ConsoleIsUtf8() {
   return GetConsoleOutputCP() == CP_UTF8;
 }

@@ -2,7 +2,7 @@
 //
 // Drive C: is the host root. Each component is looked up among the entries of its directory
 // without regard to ASCII letter case, an exact-case match first; a component with no such
-// entry keeps its text in lower case. The likely spellings are tried first and the names of
+// entry keeps its text as given. The likely spellings are tried first and the names of
 // one directory are remembered while it is unchanged, so a lookup costs the same in a
 // directory of ten entries as in one of a hundred thousand.
 #ifndef TENVO_DOS_HOST_PATHS_H_

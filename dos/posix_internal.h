@@ -13,6 +13,10 @@ namespace tenvo {
 
 // Host failure (errno) onto a DOS code; the path tells "no such file" from "no such path".
 int DosCodeOf(int err, const std::string& host_path);
+// The host path for a message: absolute, links resolved where the entry exists.
+std::string ResolvedHostPath(const std::string& host);
+// Notes a host failure (errno) of a path for the sysop's channel.
+void NoteHostError(int err, const std::string& host_path);
 // Resolves a DOS name for a file operation; fails for other drives and for wildcards.
 int ResolveName(const Str255& name, std::string& host);
 // The entry of a scratch name in the current directory, when it is a regular file that can be

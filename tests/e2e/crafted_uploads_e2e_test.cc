@@ -50,6 +50,11 @@ TEST(CraftedUploadsE2eTest, WhatOneExtractionLeavesIsBoundedInTotal) {
     EXPECT_NE(listing.find(Entry(crafted, c.name, kNone)), std::string::npos) << c.kind << "\n"
                                                                               << listing;
     EXPECT_NE(listing.find(Entry(later, "LATER.ZIP", kDizBody)), std::string::npos) << c.kind;
+    EXPECT_NE(r.err.find("tenvo: " + crafted +
+                         ": extraction stopped: it left more than 64 MiB or 10,000 entries in "
+                         "the scratch folder\n"),
+              std::string::npos)
+        << c.kind << r.err;
     EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << c.kind;
   }
 }
