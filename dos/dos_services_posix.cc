@@ -18,6 +18,7 @@
 
 #include "base/io_error.h"
 #include "base/sysop_report.h"
+#include "dos/cp437_names.h"
 #include "dos/dos_dates.h"
 #include "dos/dos_internal.h"
 #include "dos/dos_services.h"
@@ -87,12 +88,14 @@ void SearchNext(FileEntry& entry) {
     if (fstatat(dir_fd, e->d_name, &st, 0) != 0) continue;  // a link that leads nowhere
     std::uint8_t attributes = AttributesOf(host_name, st);
     if (!PassesMask(attributes, entry.search.mask)) continue;
-    std::string upper = host::AsciiUpper(host_name);
+    // Shown in the listing's code page; the host name itself serves every file operation.
+    std::string shown = HostNameToCp437(host_name);
+    std::string upper = host::AsciiUpper(shown);
     entry.attributes = attributes;
     entry.size = st.st_size;
     PackHostTime(st.st_mtim.tv_sec, entry.date, entry.time);
     entry.name.Assign(upper);
-    entry.host_name.Assign(host_name);
+    entry.host_name.Assign(shown);
     host::NoteFound(std::string(entry.search.dos_directory.View()) + upper,
                     entry.search.host_directory + "/" + std::string(host_name));
     SetDosError(0);
@@ -101,6 +104,27 @@ void SearchNext(FileEntry& entry) {
   closedir(dir);
   entry.search.directory = nullptr;
   SetDosError(kDosNoMoreFiles);
+}
+
+// Two files of the search that differ only in letter case are one entry to every importer
+// once upper-cased: the sysop hears of each such pair once. The directory's table of names,
+// which the host layer keeps anyway, is read once at the start of the search.
+void WarnCaseTwins(const std::string& host_dir, const SearchState& search) {
+  const std::vector<std::string>& names = host::NamesOf(host_dir);
+  auto listed = [&](const std::string& name) {
+    struct stat st;
+    std::string path = host_dir == "/" ? "/" + name : host_dir + "/" + name;
+    return MatchesSearch(search, name) && stat(path.c_str(), &st) == 0 &&
+           PassesMask(AttributesOf(name, st), search.mask);
+  };
+  std::string folder = ResolvedHostPath(host_dir);
+  if (folder.back() != '/') folder += '/';
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    if (host::AsciiUpper(names[i - 1]) != host::AsciiUpper(names[i])) continue;
+    if (!listed(names[i - 1]) || !listed(names[i])) continue;
+    Warn(folder + names[i - 1],
+         "differs only in letter case from " + names[i] + " (ListNames=host keeps them apart)");
+  }
 }
 
 std::string ReadOwnExecutable() {
@@ -217,6 +241,7 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
   entry.search.mask = mask;
   entry.search.dos_directory.Assign(dos_dir);
   entry.search.host_directory = host_dir == "/" ? "" : host_dir;
+  WarnCaseTwins(host_dir, entry.search);
   SearchNext(entry);
   if (DosErrorCode() == kDosNoMoreFiles) {
     // The pattern as the host would spell it: the directory resolved, the name as typed.

@@ -30,6 +30,16 @@ Str255 ContinuationIndent(const ListingStyle& style) {
   return PadRight(Str255(), indent);
 }
 
+// A NUL byte of a description is written as "_": a listing is text, and one that holds a
+// NUL is refused by every later run that would extend it.
+Str255 WithoutNul(const Str255& line) {
+  Str255 out;
+  for (std::size_t i = 0; i < line.Length(); ++i) {
+    out += line.Byte(i) == 0 ? '_' : static_cast<char>(line.Byte(i));
+  }
+  return out;
+}
+
 }  // namespace
 
 void CopyDescription(TextFile& listing, const Str255& description_name) {
@@ -60,7 +70,7 @@ void CopyDescription(TextFile& listing, const Str255& description_name) {
     if (lines_written == kMaxDescriptionLines || bytes_written + cost > kMaxDescriptionBytes) {
       break;
     }
-    listing.WriteLn(output);
+    listing.WriteLn(WithoutNul(output));
     ++lines_written;
     bytes_written += cost;
     if (first_line) {

@@ -27,7 +27,7 @@ void WriteEntryPrefix(TextFile& listing, const FileEntry& entry) {
   const ListingStyle& style = CurrentListingStyle();
   // A host layer that gives no spelling of its own leaves the DOS name, never an empty column.
   bool host = style.names == NameStyle::kHost && !entry.host_name.Empty();
-  Str255 name = PadRight(ShownText(host ? entry.host_name : entry.name), 12);
+  Str255 name = PadRight(ListedName(host ? entry.host_name : entry.name), 12);
   switch (style.columns) {
     case ColumnStyle::kName:
       // One blank parts a longer name from the text, which then starts further right.

@@ -83,6 +83,17 @@ void TextFile::Rewrite() {
   StartOutput(handle);
 }
 
+void TextFile::RewriteNew() {
+  if (!PrepareOpen()) return;
+  int handle = -1;
+  int code = DosCreateNew(name_, handle);
+  if (code != 0) {
+    SetIoError(code);
+    return;
+  }
+  StartOutput(handle);
+}
+
 void TextFile::Append() {
   if (!PrepareOpen()) return;
   int handle = -1;

@@ -37,6 +37,8 @@ class TextFile {
   void Reset();
   // Creates the file, emptying one that exists.
   void Rewrite();
+  // Creates the file, which must not exist yet; a name that is taken fails with code 5.
+  void RewriteNew();
   // Opens an existing file to extend it. When its last 128 bytes hold a Ctrl-Z, the file is
   // cut at the first one of them and writing continues there.
   void Append();

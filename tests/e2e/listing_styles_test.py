@@ -259,13 +259,15 @@ def expected_listing(area, style):
         st = os.stat(os.path.join(area, name))
         shown = name if "host" in style else name.upper()
         date = time.strftime("%m-%d-%y", time.localtime(st.st_mtime))
+        # A blank in a name is listed as "_", so that no name can forge a line.
+        listed = shown.replace(" ", "_")
         if text_column == 14:
-            before = shown.ljust(12) + " "
+            before = listed.ljust(12) + " "
         elif "downloads" in style:
-            before = shown.ljust(12) + "  [0]"
+            before = listed.ljust(12) + "  [0]"
             before = before.ljust(33) if len(before) <= 31 else before + "  "
         else:
-            before = shown.ljust(12) + str(st.st_size).rjust(9) + "  " + date + "  "
+            before = listed.ljust(12) + str(st.st_size).rjust(9) + "  " + date + "  "
         lines.append(before + desc[0])
         kinds.append("entry")
         entry = {"line": len(lines), "name": shown, "size": str(st.st_size), "date": date,

@@ -52,5 +52,61 @@ TEST(TypedNamesE2eTest, LongNamedFileIsFoundByItsName) {
   EXPECT_EQ(area.Listing().find("OTHER.ZIP"), std::string::npos);
 }
 
+const std::string kDizBody = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
+
+// UTF-8 host names are listed in CP437, one byte per character, so the columns stay in
+// place; a character CP437 lacks is "_"; the file is still opened by its host name, so an
+// archive is described whatever its name.
+TEST(TypedNamesE2eTest, NamesAreListedInCp437) {
+  struct Case {
+    std::string host;   // the name on the host, UTF-8 or not
+    std::string shown;  // as the console and the listing show it
+    bool archive;
+  } cases[] = {
+      {"café.zip", "CAF\x82.ZIP", true},
+      {"\xC5\xB4"
+       "ales.zip",
+       "_ALES.ZIP", true},                               // U+0174, not in CP437
+      {"\xE6\x97\xA5\xE6\x9C\xAC.zip", "__.ZIP", true},  // two CJK characters
+      {"a\xC2\x9B"
+       "b.txt",
+       "A_B.TXT", false},                     // U+009B (CSI), a C1 control
+      {"raw\xE9.txt", "RAW\xE9.TXT", false},  // not UTF-8: kept
+  };
+  for (const Case& c : cases) {
+    Area area;
+    std::string path =
+        c.archive ? area.AddFixture("diz.zip", c.host) : area.Add(c.host, "plain text\r\n");
+    std::size_t size = std::filesystem::file_size(path);
+    RunResult r = area.Run();
+    EXPECT_EQ(r.exit_code, 0) << c.shown;
+    EXPECT_EQ(r.err, "") << c.shown;
+    std::string shown_path = DosForm(area.files) + "\\" + c.shown;
+    std::string report = "Processing: " + shown_path + "\r\n" +
+                         (c.archive ? KindLine("ZIP") + kAdding
+                                    : "No description available for: " + shown_path + ".\r\n");
+    EXPECT_EQ(r.out, OneFileConsole(report)) << c.shown;
+    EXPECT_EQ(area.Listing(), kListingHeader + Prefix(c.shown, size) +
+                                  (c.archive ? kDizBody : "No description available.\r\n"))
+        << c.shown;
+  }
+}
+
+// Two uploads whose names differ only in letter case are one name to an importer once
+// upper-cased: one warning names both.
+TEST(TypedNamesE2eTest, NamesThatDifferOnlyInCaseGetAWarning) {
+  Area area;
+  area.Add("sysop.zip", "one");
+  area.Add("SYSOP.ZIP", "two");
+  area.Add("other.txt", "three");
+  RunResult r = area.Run();
+  EXPECT_EQ(r.exit_code, 0);
+  std::string folder = std::filesystem::canonical(area.files).string();
+  EXPECT_EQ(r.err, "tenvo: " + folder +
+                       "/sysop.zip: differs only in letter case from SYSOP.ZIP (ListNames=host "
+                       "keeps them apart)\n" +
+                       CountsLine(3, 0, 0, 3, 1));
+}
+
 }  // namespace
 }  // namespace tenvo::testing
