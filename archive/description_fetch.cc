@@ -5,6 +5,7 @@
 #include "archive/extractor_table.h"
 #include "archive/zip_directory.h"
 #include "base/io_error.h"
+#include "base/sysop_report.h"
 #include "dos/dos_services.h"
 #include "runtime/byte_file.h"
 
@@ -21,6 +22,7 @@ void FetchByExtractor(const Str255& path, const Str255& command, bool diz_free, 
     // An extractor stopped at its time limit ends the tries for this file. The first run
     // may have left anything under either name (a folder, an unreadable file): it goes
     // before the second.
+    EmptyScratchFolder();
     RemoveScratchEntries(kFileIdDiz);
     sdi_free = RemoveScratchEntries(kDescSdi);
     if (sdi_free && RunExtractor(path, kDescSdi, command) == Extraction::kPresent) {
@@ -30,8 +32,8 @@ void FetchByExtractor(const Str255& path, const Str255& command, bool diz_free, 
 }
 
 void WarnDamagedMember(const Str255& path, const DescriptionMember& member) {
-  SysopWrite("tenvo: " + HostPathText(path) + ": " + member.stored_name.ToStd() +
-             " does not match the archive's directory; the extractor is tried\n");
+  Warn(HostPathForMessage(path),
+       member.stored_name.ToStd() + " does not match the archive's directory; extracted instead");
 }
 
 // The tries the ZIP's directory calls for: only a member it lists is asked for, a stored or
@@ -65,7 +67,8 @@ void FetchListedZip(const Str255& path, const Str255& command, const Description
     }
     bool free = t.free;
     if (extracted_before) {
-      // What the earlier run left under either name goes before this one.
+      // What the earlier run left, under either name or any other, goes before this one.
+      EmptyScratchFolder();
       RemoveScratchEntries(kFileIdDiz);
       free = RemoveScratchEntries(t.name);
     }

@@ -2,6 +2,7 @@
 
 #include "archive/description_fetch.h"
 #include "archive/extractor_run.h"
+#include "base/sysop_report.h"
 #include "image/image_chain.h"
 #include "listing/description_copier.h"
 #include "listing/entry_prefix.h"
@@ -24,6 +25,16 @@ void WriteImageLine(TextFile& listing, const ImageSummary& image) {
   listing.WriteLn();
 }
 
+// A scratch name that stays taken costs every following archive its description under that
+// name: the sysop hears of it once per name.
+void WarnIfTaken(bool free, const char* name) {
+  static bool diz_warned = false, sdi_warned = false;
+  bool& warned = name == kFileIdDiz ? diz_warned : sdi_warned;
+  if (free || warned) return;
+  warned = true;
+  Warn(HostPathForMessage(Str255(name)), "scratch name cannot be cleared");
+}
+
 }  // namespace
 
 void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& entry) {
@@ -39,6 +50,8 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   // there could not be told from what the archive brought.
   bool diz_free = RemoveScratchEntries(kFileIdDiz);
   bool sdi_free = RemoveScratchEntries(kDescSdi);
+  WarnIfTaken(diz_free, kFileIdDiz);
+  WarnIfTaken(sdi_free, kDescSdi);
   console.Write("Processing: ");
   console.WriteLn(ShownText(full_name));
   WriteEntryPrefix(listing, entry);
@@ -51,8 +64,10 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   if (!command.Empty()) FetchDescription(full_name, kind, command, diz_free, sdi_free, fetched);
   if (fetched.in_memory) {
     CopyDescriptionBytes(listing, fetched.bytes);
+    CountListed(Tally::kFromArchive);
   } else if (fetched.file != nullptr) {
     CopyDescription(listing, fetched.file);
+    CountListed(Tally::kFromArchive);
   } else {
     ImageSummary image = DescribeImage(full_name);
     if (!image.type_text.Empty()) {
@@ -60,16 +75,20 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
       console.Write("Adding description to output file ... ");
       WriteImageLine(listing, image);
       console.WriteLn("done!");
+      CountListed(Tally::kImage);
     } else {
       console.Write("No description available for: ");
       console.Write(ShownText(full_name));
       console.WriteLn(".");
       listing.WriteLn("No description available.");
+      CountListed(Tally::kUndescribed);
     }
   }
   HoldExaminedFiles(false);
   if (!command.Empty()) {
-    // Nothing an extraction left under a scratch name outlives the file it came from.
+    // Nothing an extraction left, under a scratch name or any other, outlives the file it
+    // came from.
+    EmptyScratchFolder();
     RemoveScratchEntries(kFileIdDiz);
     RemoveScratchEntries(kDescSdi);
   }
@@ -78,15 +97,18 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
 
 void ListWithoutPath(const Str255& directory, TextFile& listing, const FileEntry& entry) {
   TextFile& console = TextFile::Console();
+  // The name is an uploader's text on this route too: no control byte of it reaches the
+  // console.
   console.Write("Processing: ");
-  console.Write(directory);
-  console.WriteLn(entry.name);
+  console.Write(ShownText(directory));
+  console.WriteLn(ShownText(entry.name));
   WriteEntryPrefix(listing, entry);
   console.Write("No description available for: ");
-  console.Write(directory);
-  console.Write(entry.name);
+  console.Write(ShownText(directory));
+  console.Write(ShownText(entry.name));
   console.WriteLn(".");
   listing.WriteLn("No description available.");
+  CountListed(Tally::kUndescribed);
   WriteSeparatorLine();
 }
 

@@ -102,9 +102,11 @@ TEST(InProcessE2eTest, TheDirectorySaysWhichRunsHappen) {
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (std::vector<std::string>{"BZIP2.ZIP DESC.SDI", "DAMAGED.ZIP FILE_ID.DIZ",
                                              "GAME DESC.SDI", "GAME FILE_ID.DIZ"}));
-  EXPECT_EQ(r.err, "tenvo: " + area.files +
-                       "/DAMAGED.ZIP: FILE_ID.DIZ does not match the archive's directory; the "
-                       "extractor is tried\n");
+  EXPECT_NE(r.err.find("tenvo: " + area.files +
+                       "/DAMAGED.ZIP: FILE_ID.DIZ does not match the archive's directory; "
+                       "extracted instead\n"),
+            std::string::npos)
+      << r.err;
   EXPECT_NE(area.Listing().find("Tenvo Test Archive 1.0"), std::string::npos);
 }
 

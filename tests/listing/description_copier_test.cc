@@ -9,6 +9,7 @@
 
 #include "base/io_error.h"
 #include "dos/dos_services.h"
+#include "listing/listing_style.h"
 #include "listing/process_file.h"
 #include "tests/support/capture_stdout.h"
 #include "tests/support/temp_dir.h"
@@ -32,7 +33,7 @@ Copied Copy(const TempDir& dir, const std::string& name) {
   DeclareScratchName(kDescSdi);
   const std::string prefix = "PREFIX.ZIP        123  03-14-95  ";
   TextFile listing;
-  listing.Assign(Str255(DosForm(dir / "files.bbs")));
+  listing.Assign(Str255(TypedForm(dir / "files.bbs")));
   listing.Rewrite();
   listing.Write(prefix);
   Copied copied;
@@ -100,6 +101,36 @@ TEST(DescriptionCopierTest, Bodies) {
     EXPECT_EQ(copied.console, "Adding description to output file ... done!\r\n") << c.what;
     EXPECT_FALSE(std::filesystem::exists(dir / "FILE_ID.DIZ")) << c.what;
   }
+}
+
+// Further lines start in the column of the first line's text, which the columns decide, or
+// one column further; a marked line keeps the text there too.
+TEST(DescriptionCopierTest, FurtherLinesFollowTheColumns) {
+  struct Case {
+    const char* columns;
+    const char* continuation;
+    std::string indent;
+  } cases[] = {
+      {"classic", "classic", kIndent},
+      {"classic", "bar", std::string(31, ' ') + "| "},
+      {"classic", "indent34", std::string(34, ' ')},
+      {"name", "classic", std::string(13, ' ')},
+      {"name", "bar", std::string(11, ' ') + "| "},
+      {"name", "indent34", std::string(34, ' ')},
+      {"downloads", "classic", kIndent},
+      {"downloads", "bar", std::string(31, ' ') + "| "},
+  };
+  for (const Case& c : cases) {
+    ApplyListingStyleLine("TENVO.CFG", "listcolumns", c.columns);
+    ApplyListingStyleLine("TENVO.CFG", "listcontinuation", c.continuation);
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    dir.Write("FILE_ID.DIZ", "First\r\n  second\r\n\r\n| third\r\n");
+    EXPECT_EQ(Copy(dir, "FILE_ID.DIZ").listing,
+              "First\r\n" + c.indent + "  second\r\n" + c.indent + "| third\r\n")
+        << c.columns << " " << c.continuation;
+  }
+  ResetListingStyle();
 }
 
 TEST(DescriptionCopierTest, WhatOneDescriptionAddsIsBounded) {
@@ -174,7 +205,7 @@ TEST(DescriptionCopierDeathTest, MissingDescriptionEndsTheRunWithCode7) {
   TempDir dir;
   ScopedCwd cwd(dir.path());
   TextFile listing;
-  listing.Assign(Str255(DosForm(dir / "files.bbs")));
+  listing.Assign(Str255(TypedForm(dir / "files.bbs")));
   listing.Rewrite();
   EXPECT_EXIT(CopyDescription(listing, "FILE_ID.DIZ"), ::testing::ExitedWithCode(7), "");
 }

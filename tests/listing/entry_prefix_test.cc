@@ -9,9 +9,9 @@
 namespace tenvo {
 namespace {
 
-using testing::DosForm;
 using testing::ReadFileBytes;
 using testing::TempDir;
+using testing::TypedForm;
 
 std::uint16_t PackedDate(int year, int month, int day) {
   return static_cast<std::uint16_t>(((year - 1980) << 9) | (month << 5) | day);
@@ -21,7 +21,7 @@ std::string PrefixOf(const char* name, std::int64_t size, std::uint16_t date,
                      const char* host_name = "") {
   TempDir dir;
   TextFile listing;
-  listing.Assign(Str255(DosForm(dir / "files.bbs")));
+  listing.Assign(Str255(TypedForm(dir / "files.bbs")));
   listing.Rewrite();
   FileEntry entry;
   entry.name = name;
@@ -75,6 +75,63 @@ TEST(EntryPrefixTest, HostNames) {
   EXPECT_EQ(PrefixOf("LONG_NAME.V2.ZIP", 5, date, "long_name.v2.zip"),
             "long_name.v2.zip        5  03-14-95  ");
   EXPECT_EQ(PrefixOf("TOOL.ZIP", 5, date, ""), "TOOL.ZIP            5  03-14-95  ");
+  ResetListingStyle();
+}
+
+// Without size and date: the name in 12 columns and the text from column 14, or the name, a
+// download count and the text from column 34. A longer name moves the text right and keeps
+// one blank, or two after the count; no date is shown, so none can be misread.
+TEST(EntryPrefixTest, ColumnsWithoutSizeAndDate) {
+  struct Case {
+    const char* columns;
+    const char* name;
+    std::string prefix;
+  } cases[] = {
+      {"name", "FOO.ZIP", "FOO.ZIP      "},
+      {"name", "TWELVE12.ZIP", "TWELVE12.ZIP "},
+      {"name", "LONG_NAME.V2.ZIP", "LONG_NAME.V2.ZIP "},
+      {"downloads", "FOO.ZIP", "FOO.ZIP       [0]" + std::string(16, ' ')},
+      {"downloads", "TWELVE12.ZIP", "TWELVE12.ZIP  [0]" + std::string(16, ' ')},
+      {"downloads", "A_NAME_OF_25_CHARACTERS.Z", "A_NAME_OF_25_CHARACTERS.Z  [0]   "},
+      {"downloads", "A_NAME_OF_26_CHARACTERS.ZI", "A_NAME_OF_26_CHARACTERS.ZI  [0]  "},
+      {"downloads", "A_NAME_OF_27_CHARACTERS.ZIP", "A_NAME_OF_27_CHARACTERS.ZIP  [0]  "},
+  };
+  for (const Case& c : cases) {
+    ApplyListingStyleLine("TENVO.CFG", "listcolumns", c.columns);
+    for (std::uint16_t date : {PackedDate(1980, 1, 1), PackedDate(2026, 12, 25)}) {
+      EXPECT_EQ(PrefixOf(c.name, 1234567890, date), c.prefix) << c.columns << " " << c.name;
+    }
+  }
+  ApplyListingStyleLine("TENVO.CFG", "listnames", "host");
+  EXPECT_EQ(PrefixOf("TOOL.ZIP", 5, PackedDate(1995, 3, 14), "Tool.Zip"),
+            "Tool.Zip      [0]" + std::string(16, ' '));
+  ResetListingStyle();
+}
+
+// The header over the shorter columns names the name and the description, its heading and
+// rule from the text's column.
+TEST(EntryPrefixTest, HeaderOfTheShorterColumns) {
+  struct Case {
+    const char* columns;
+    std::string header;
+  } cases[] = {
+      {"classic", std::string(kListingHeader1) + "\r\n" + kListingHeader2 + "\r\n"},
+      {"name", "Filename     Description of File Contents\r\n============ " + std::string(45, '=') +
+                   "\r\n"},
+      {"downloads", "Filename" + std::string(25, ' ') + "Description of File Contents\r\n" +
+                        std::string(12, '=') + std::string(21, ' ') + std::string(45, '=') +
+                        "\r\n"},
+  };
+  for (const Case& c : cases) {
+    ApplyListingStyleLine("TENVO.CFG", "listcolumns", c.columns);
+    TempDir dir;
+    TextFile listing;
+    listing.Assign(Str255(TypedForm(dir / "files.bbs")));
+    listing.Rewrite();
+    WriteListingHeader(listing);
+    listing.Close();
+    EXPECT_EQ(ReadFileBytes(dir / "files.bbs"), c.header) << c.columns;
+  }
   ResetListingStyle();
 }
 
