@@ -140,6 +140,62 @@ TEST(ScratchFilesE2eTest, UnreadableHardLinkIsNeitherChangedNorRead) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
+// An extractor that leaves FILE_ID.DIZ as a second name of a read-only file elsewhere: the
+// file is readable, so it is this archive's description, and removing the name afterwards
+// changes nothing of that file, its mode least of all.
+TEST(ScratchFilesE2eTest, ReadOnlyHardLinkKeepsItsMode) {
+  Area area;
+  std::string shared = area.dir.Write("shared.txt", "Shared words\r\n");
+  std::string fake = area.Script(
+      "linker.sh", "[ \"$2\" = FILE_ID.DIZ ] && ln '" + shared + "' FILE_ID.DIZ\nexit 0\n");
+  std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
+  std::string linked = area.AddFixture("none.zip", "LINKED.ZIP");
+  chmod(shared.c_str(), 0444);
+  RunResult r = area.Run(program);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(area.Listing(), kListingHeader +
+                                Prefix("LINKED.ZIP", std::filesystem::file_size(linked)) +
+                                "Shared words\r\n");
+  struct stat st {};
+  ASSERT_EQ(stat(shared.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(st.st_nlink, 1u);  // the second name went
+  EXPECT_EQ(ReadFileBytes(shared), "Shared words\r\n");
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// What the FILE_ID.DIZ run leaves under either name (here a folder FILE_ID.DIZ, which is no
+// description, and a stale DESC.SDI) is gone before the DESC.SDI run starts: the extractor
+// finds neither name on its second call, wherever the program runs it, and a second call that
+// brings nothing leaves the archive without a description rather than with the stale one.
+TEST(ScratchFilesE2eTest, FirstRunsLeftoversGoBeforeTheSecondRun) {
+  Area area;
+  std::string fake = area.Script(
+      "leaver.sh",
+      "case \"$2\" in\n"
+      "  FILE_ID.DIZ) mkdir FILE_ID.DIZ; printf 'Stale words\\r\\n' > DESC.SDI ;;\n"
+      "  DESC.SDI)\n"
+      "    left=$(ls -A | grep -i -x -e file_id.diz -e desc.sdi | tr '\\n' ' ')\n"
+      "    case \"$1\" in\n"
+      "      *CHECKED*) printf 'Left before the second run: [%s]\\r\\n' \"$left\" > DESC.SDI ;;\n"
+      "    esac ;;\n"
+      "esac\nexit 0\n");
+  std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
+  std::string checked = area.AddFixture("none.zip", "CHECKED.ZIP");
+  std::string empty = area.AddFixture("none.zip", "EMPTY.ZIP");
+  RunResult r = area.Run(program);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  std::string listing = area.Listing();
+  EXPECT_NE(listing.find(Prefix("CHECKED.ZIP", std::filesystem::file_size(checked)) +
+                         "Left before the second run: []\r\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find(Prefix("EMPTY.ZIP", std::filesystem::file_size(empty)) + kNone),
+            std::string::npos)
+      << listing;
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
 // A directory's modification time moves only with the clock's coarse tick, so an extractor as
 // fast as a tick changes the current directory without changing its time. The stand-in makes
 // that happen every time: it puts the directory's time back after writing its member, and
