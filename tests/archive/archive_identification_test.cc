@@ -281,7 +281,10 @@ TEST(IdentifyArchiveTest, RealArchivesOfEveryFamily) {
   const std::filesystem::path root =
       std::filesystem::weakly_canonical(std::filesystem::path(TENVO_SHARED_DIR) / "archives", ec);
   std::ifstream families(root / "families.tsv");
-  if (!families) GTEST_SKIP() << "the shared archive collection is not at " << root;
+  if (!families) {
+    GTEST_FAIL() << "the shared archive collection is not at " << root
+                 << " (the shared folder beside the repository)";
+  }
   TempDir dir;
   std::string line;
   std::getline(families, line);  // column names

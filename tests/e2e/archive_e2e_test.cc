@@ -199,7 +199,8 @@ TEST(ArchiveE2eTest, RealArchivesFromTheSharedCollection) {
   ASSERT_TRUE(ExtractorsInstalled());
   const std::string root = std::string(TENVO_SHARED_DIR) + "/archives/";
   if (!std::filesystem::exists(root + "families.tsv")) {
-    GTEST_SKIP() << "the shared archive collection is not at " << root;
+    GTEST_FAIL() << "the shared archive collection is not at " << root
+                 << " (the shared folder beside the repository)";
   }
   struct Sample {
     const char* source;
