@@ -6,6 +6,18 @@
 
 namespace tenvo {
 
+ShortString<79> ExitMessage(int exit_code, bool path_too_long) {
+  if (path_too_long) return "Path too long.  A full path may hold at most 255 characters.";
+  switch (exit_code) {
+    case 2:
+      return "No files found.  First parameter must be a valid file specification.";
+    case 7:
+      return "File handling error.  Text file is most likely incomplete - or nonexistent.";
+    default:
+      return "Unknown error.";
+  }
+}
+
 void ExitHandler(int exit_code, std::optional<FaultLocation> fault, bool path_too_long,
                  std::string_view reason) {
   // A failure still latched from the run must not swallow the report.
@@ -26,19 +38,7 @@ void ExitHandler(int exit_code, std::optional<FaultLocation> fault, bool path_to
     return;
   }
   if (exit_code >= 1 && exit_code <= 254) {
-    ShortString<79> message;  // every message fits
-    switch (exit_code) {
-      case 2:
-        message = "No files found.  First parameter must be a valid file specification.";
-        break;
-      case 7:
-        message = "File handling error.  Text file is most likely incomplete - or nonexistent.";
-        break;
-      default:
-        message = "Unknown error.";
-        break;
-    }
-    if (path_too_long) message = "Path too long.  A full path may hold at most 255 characters.";
+    ShortString<79> message = ExitMessage(exit_code, path_too_long);
     console.WriteLn("Error encountered, number " + DecimalText(exit_code) + ":");
     console.WriteLn(message);
     if (!reason.empty()) console.WriteLn(reason);

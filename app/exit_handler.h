@@ -7,12 +7,17 @@
 #include <optional>
 #include <string_view>
 
+#include "base/short_string.h"
+
 namespace tenvo {
 
 struct FaultLocation {
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
 };
+
+// The message line of the report for an exit code from 1 to 254 (every message fits).
+ShortString<79> ExitMessage(int exit_code, bool path_too_long);
 
 // Writes the report for the exit code to the console. A path too long to carry has a message
 // of its own, under the code of the file it named. A reason, when given, is one more line

@@ -1,8 +1,9 @@
 #include "app/run_driver.h"
 
 #include "app/command_line.h"
-
+#include "app/option_texts.h"
 #include "base/stop.h"
+#include "base/sysop_report.h"
 #include "config/config_file.h"
 #include "dos/dos_services.h"
 #include "dos/fault_handler.h"
@@ -39,18 +40,39 @@ FileSpec ResolveArgument(int n, int code) {
 }  // namespace
 
 void RunTenvo() {
+  SetSysopWriter(SysopWrite);
   InstallFaultHandlers();
   SetBreakHandler(OnUserBreak);
   InstallBreakSignals();
 
   TextFile& console = TextFile::Console();
+  CommandLine command_line = ReadCommandLine();
+  // Asked for help or the version, the sysop gets that alone, as from any other tool.
+  if (!command_line.bad && (command_line.help || command_line.version)) {
+    if (command_line.help) {
+      WriteHelp(
+          HostPathForMessage(command_line.config_given ? command_line.config : ConfigFilePath()));
+    } else {
+      WriteVersion();
+    }
+    Stop(kExitSuccess);
+  }
   console.WriteLn(kTitle);
   console.WriteLn(kCredit);
   WriteSeparatorLine();
-  CommandLine command_line = ReadCommandLine();
-  if (command_line.bad || command_line.argument_count != 2) Stop(kExitUsage);
+  if (command_line.bad || command_line.argument_count != 2) {
+    if (command_line.bad) {
+      SysopWrite("tenvo: " + command_line.bad_option.ToStd() +
+                 ": unknown option (tenvo --help lists the options)");
+    }
+    Stop(kExitUsage);
+  }
 
-  LoadConfiguration();
+  if (command_line.config_given) {
+    LoadConfigurationFrom(command_line.config, true);
+  } else {
+    LoadConfiguration();
+  }
   FileSpec input = ResolveArgument(command_line.first_argument, kExitNoFiles);
 
   // The file operations take each argument as the user spelled it, so that of two names
@@ -60,6 +82,11 @@ void RunTenvo() {
   if (DosErrorCode() != 0) Stop(kExitNoFiles);
 
   FileSpec listing_spec = ResolveArgument(command_line.first_argument + 1, kExitIoCheck);
+  // Extractors run, and description files appear, in a folder of the run's own: never in the
+  // sysop's current directory, which may be the file area itself, another run's, or one this
+  // account cannot write.
+  Str255 no_folder = MakeScratchFolder();
+  if (!no_folder.Empty()) StopWithReason(kExitIoCheck, no_folder);
   static TextFile listing;
   listing.Assign(listing_spec.spelled);
   if (FileExists(listing_spec.spelled)) {

@@ -4,6 +4,7 @@
 
 #include "app/exit_handler.h"
 #include "base/io_error.h"
+#include "base/sysop_report.h"
 #include "dos/dos_services.h"
 #include "runtime/text_file.h"
 
@@ -16,9 +17,15 @@ namespace {
   if (ending) DosTerminate(code);  // a fault inside the end itself: end at once
   ending = true;
   IoResult();
-  // Whatever ends the run, text already written to the listing reaches the disk.
+  // Whatever ends the run, text already written to the listing reaches the disk, and nothing
+  // an extractor left outlives it.
   TextFile::FlushAllForStop();
+  RemoveScratchFolder();
   ExitHandler(code, fault, path_too_long, reason.View());
+  // The sysop's channel: what stopped the run, and the counts after any warning or error.
+  bool reason_given = !reason.Empty() || path_too_long;
+  WriteRunEnd(code, reason.Empty() ? ExitMessage(code, path_too_long).View() : reason.View(),
+              reason_given);
   DosTerminate(code);
 }
 

@@ -7,6 +7,7 @@
 
 #include "archive/archive_identification.h"
 #include "archive/extractor_table.h"
+#include "base/sysop_report.h"
 #include "dos/dos_services.h"
 #include "runtime/file_helpers.h"
 #include "runtime/text_file.h"
@@ -86,9 +87,14 @@ Extraction RunExtractor(const Str255& path, const Str255& member, const Str255& 
     std::string line = command.ToStd() + " " + QuotedHostPath(path) + " " + member.ToStd();
     end = RunProgram(CommandInterpreter(), line, seconds);
   }
-  // Whatever an extractor stopped at its time limit left behind is not a description.
-  if (end == ChildEnd::kStopped) return Extraction::kStopped;
-  // The member's bare name looks in the current directory, where the extractor put it.
+  // Whatever an extractor stopped at its time limit, or beyond what one extraction may leave,
+  // left behind is not a description.
+  if (end == ChildEnd::kStopped) {
+    Warn(HostPathForMessage(path),
+         "extraction stopped at the time limit of " + std::to_string(seconds) + " seconds");
+  }
+  if (end == ChildEnd::kStopped || end == ChildEnd::kOverBound) return Extraction::kStopped;
+  // The member's bare name looks in the scratch folder, where the extractor put it.
   return FileExists(member) ? Extraction::kPresent : Extraction::kAbsent;
 }
 

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "archive/extractor_table.h"
+#include "base/io_error.h"
 #include "base/stop.h"
+#include "base/sysop_report.h"
 #include "dos/dos_services.h"
 #include "listing/listing_style.h"
 #include "runtime/file_helpers.h"
@@ -45,28 +47,41 @@ Str255 ConfigFilePath() {
   return config + ".cfg";
 }
 
-void LoadConfigurationFrom(const Str255& config_path) {
+void LoadConfigurationFrom(const Str255& config_path, bool must_exist) {
   ResetExtractorTable();
   ResetListingStyle();
-  if (!FileExists(config_path)) return;
+  if (!FileExists(config_path)) {
+    if (!must_exist) return;
+    // Named by the sysop, so a missing one is a mistake, not the built-in defaults.
+    if (IsDirectory(config_path)) {
+      NoteHostFailure(HostPathForMessage(config_path), "Is a directory");
+    } else {
+      NoteHostFailure(HostPathForMessage(config_path), "No such file or directory");
+    }
+    Stop(kExitIoCheck);
+  }
+  // Messages name the file to edit: its host path, links resolved.
+  Str255 shown_path(HostPathForMessage(config_path));
 
   TextFile config;
   config.Assign(config_path);
   config.Reset();
+  if (IoErrorPending()) NoteHostFailureAt(HostPathForMessage(config_path));
   CheckIo();
   // A read failure makes Eof() answer true, so the loop ends and the check after closing
   // ends the run.
   while (!config.Eof()) {
     Str80 line;
     config.ReadLine(line);
-    ApplyConfigLine(config_path, line);
+    ApplyConfigLine(shown_path, line);
   }
+  if (IoErrorPending()) NoteHostFailureAt(HostPathForMessage(config_path));
   config.Close();
   CheckIo();
 }
 
 void LoadConfiguration() {
-  LoadConfigurationFrom(ConfigFilePath());
+  LoadConfigurationFrom(ConfigFilePath(), false);
 }
 
 }  // namespace tenvo

@@ -13,8 +13,9 @@ namespace tenvo {
 Str255 ConfigFilePath();
 // Sets every setting to its built-in default, then applies the configuration file of that
 // name when it exists. A file that exists but cannot be opened or read, or that names a
-// value a setting does not take, ends the run with exit code 7.
-void LoadConfigurationFrom(const Str255& config_path);
+// value a setting does not take, ends the run with exit code 7; so does a missing one that
+// must exist (one the sysop named).
+void LoadConfigurationFrom(const Str255& config_path, bool must_exist = false);
 // The same for the file beside the program.
 void LoadConfiguration();
 

@@ -15,6 +15,7 @@
 #include <sys/prctl.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -41,6 +42,9 @@ constexpr long kGraceAfterKillMs = 2000;
 // While only processes that the child left behind are running, the program looks again this
 // often (they need not be its children, so their end may send it nothing).
 constexpr long kLeftoverPollMs = 10;
+// While a child runs, the program looks this often at what it has left in the scratch folder
+// and passes on what it wrote to standard error.
+constexpr long kWatchMs = 20;
 
 volatile sig_atomic_t break_requested = 0;
 volatile sig_atomic_t break_signal = SIGTERM;
@@ -93,14 +97,55 @@ class ChildStartLimits {
   rlimit core_{};
 };
 
+// The child's standard error, read from a pipe and passed on filtered to the program's own.
+class ErrorRelay {
+ public:
+  explicit ErrorRelay(int fd) : fd_(fd) {}
+  ~ErrorRelay() {
+    Drain(true);
+    if (fd_ >= 0) close(fd_);
+  }
+  ErrorRelay(const ErrorRelay&) = delete;
+  ErrorRelay& operator=(const ErrorRelay&) = delete;
+  // Passes on what is there now; at the end, until nothing more comes.
+  void Drain(bool at_end) {
+    if (fd_ < 0) return;
+    char buffer[4096];
+    for (;;) {
+      ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      Pass(
+          FilterChildError(std::string_view(buffer, static_cast<std::size_t>(n)), held_cr_, false));
+    }
+    if (at_end) Pass(FilterChildError("", held_cr_, true));
+  }
+
+ private:
+  static void Pass(const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+      ssize_t n = write(2, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;  // a closed standard error never stops the run
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  int fd_;
+  bool held_cr_ = false;
+};
+
 // Waits until no process of the child's group is left. The time limit counts from the start;
 // a break allows the group kGraceAfterBreakMs to end by itself. Whatever is still running
-// then, or is left behind by a child that ended, is killed. True when the child itself was
-// still running at its time limit.
-bool WaitForGroup(pid_t group, int time_limit_seconds, const sigset_t& child_signal) {
+// then, or is left behind by a child that ended, is killed, and so is the group once the
+// scratch folder holds more than one extraction may leave. How the child's run ended; the
+// child's own exit status in CHILD_STATUS.
+ChildEnd WaitForGroup(pid_t group, int time_limit_seconds, const sigset_t& child_signal,
+                      ErrorRelay& relay, int& child_status) {
   timespec start, break_seen, killed_at;
   clock_gettime(CLOCK_MONOTONIC, &start);
   bool child_running = true, break_noted = false, killed = false, timed_out = false;
+  bool over_bound = false;
   const long limit_ms = static_cast<long>(time_limit_seconds) * 1000;
   for (;;) {
     int status = 0;
@@ -110,11 +155,20 @@ bool WaitForGroup(pid_t group, int time_limit_seconds, const sigset_t& child_sig
     // id is empty and says nothing about it.
     if (child_running) {
       ended = waitpid(group, &status, WNOHANG);
+      if (ended == group) child_status = status;
       if (ended == group || (ended < 0 && errno == ECHILD)) child_running = false;
     }
     while ((ended = waitpid(-group, &status, WNOHANG)) > 0) {
     }
+    relay.Drain(false);
     if (!child_running && kill(-group, 0) != 0 && errno == ESRCH) break;
+    if (!killed && ScratchFolderOverBound()) {
+      over_bound = true;
+      kill(-group, SIGKILL);
+      killed = true;
+      clock_gettime(CLOCK_MONOTONIC, &killed_at);
+      continue;
+    }
 
     if (break_requested && !break_noted) {
       break_noted = true;
@@ -141,11 +195,13 @@ bool WaitForGroup(pid_t group, int time_limit_seconds, const sigset_t& child_sig
       }
     }
     if (!child_running && wait_ms > kLeftoverPollMs) wait_ms = kLeftoverPollMs;
+    if (wait_ms > kWatchMs) wait_ms = kWatchMs;
     timespec timeout = {wait_ms / 1000, (wait_ms % 1000) * 1000000};
     // Returns at a child's end, at a caught break (EINTR) or when the time is up.
     sigtimedwait(&child_signal, nullptr, &timeout);
   }
-  return timed_out;
+  if (over_bound) return ChildEnd::kOverBound;
+  return timed_out ? ChildEnd::kStopped : ChildEnd::kFinished;
 }
 
 int passed_archive = -1;  // a file handed to the child as /dev/fd/N, or -1
@@ -175,11 +231,15 @@ std::string HostPathForChild(const Str255& dos_path) {
   return "/dev/fd/" + std::to_string(fd);
 }
 
+// The exit status by which a POSIX shell says that it found no program for the command.
+constexpr int kShellCommandNotFound = 127;
+
 // Starts FILE with ARGV and waits for its whole group. A program that cannot be started is
-// reported on standard error when REPORT is set, as the interpreter reports a command it
-// cannot run.
+// one warning to the sysop, however often it is tried; so is a command the interpreter
+// found no program for, when NOT_FOUND_WORD names the command's program (the interpreter's
+// runs only).
 ChildEnd SpawnAndWait(const char* file, char* const argv[], bool search_path,
-                      int time_limit_seconds, bool report) {
+                      int time_limit_seconds, std::string_view not_found_word = {}) {
   PollBreak();
   ForgetExaminedFile();
 #ifdef __linux__
@@ -192,6 +252,15 @@ ChildEnd SpawnAndWait(const char* file, char* const argv[], bool search_path,
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  // Its standard error comes back through a pipe, to be filtered on its way to the sysop.
+  int error_pipe[2] = {-1, -1};
+  if (pipe2(error_pipe, O_CLOEXEC) == 0) {
+    posix_spawn_file_actions_adddup2(&actions, error_pipe[1], 2);
+  }
+  // It runs in the run's scratch folder, never in the sysop's current directory.
+  if (ScratchFolder() != ".") {
+    posix_spawn_file_actions_addchdir_np(&actions, ScratchFolder().c_str());
+  }
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   // Caught signals return to their default in the child by themselves; the program's own
@@ -219,29 +288,33 @@ ChildEnd SpawnAndWait(const char* file, char* const argv[], bool search_path,
   }
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
+  if (error_pipe[1] >= 0) close(error_pipe[1]);
+  if (error_pipe[0] >= 0) fcntl(error_pipe[0], F_SETFL, fcntl(error_pipe[0], F_GETFL) | O_NONBLOCK);
+  ErrorRelay relay(error_pipe[0]);
   if (rc != 0) {
     sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
-    if (report) {
-      std::string message = std::string(file) + ": " +
-                            (rc == ENOENT ? std::string("not found") : std::strerror(rc)) + "\n";
-      if (write(2, message.data(), message.size()) < 0) {
-        // nothing more to be done about it
-      }
-    }
+    WarnProgramNotStarted(file, rc == ENOENT ? std::string_view("program not found")
+                                             : std::string_view(std::strerror(rc)));
     ReleasePassedArchive();
     SetDosError(rc == ENOENT ? kDosFileNotFound : kDosGeneralFailure);
     return ChildEnd::kNotStarted;
   }
   running_group = pid;  // its own session makes it the leader of a group of its id
   if (break_requested) kill(-pid, break_signal);  // the break came while it was starting
-  bool timed_out = WaitForGroup(pid, time_limit_seconds, child_signal);
+  int child_status = 0;
+  ChildEnd end = WaitForGroup(pid, time_limit_seconds, child_signal, relay, child_status);
+  if (end == ChildEnd::kFinished && !not_found_word.empty() && WIFEXITED(child_status) &&
+      WEXITSTATUS(child_status) == kShellCommandNotFound) {
+    WarnProgramNotStarted(not_found_word, "program not found");
+  }
   running_group = 0;
   host::ForgetRememberedDirectories();
   sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
   ReleasePassedArchive();
   SetDosError(0);
+  relay.Drain(true);
   PollBreak();
-  return timed_out ? ChildEnd::kStopped : ChildEnd::kFinished;
+  return end;
 }
 
 // First words that /bin/sh reads as its own rather than as a program to find: keywords and
@@ -286,8 +359,12 @@ ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_l
   }
   char dash_c[] = "-c";
   char* argv[] = {program.data(), dash_c, command.data(), nullptr};
+  // The command's first word, for the warning when the interpreter finds no program for it.
+  std::string_view first = line;
+  first.remove_prefix(std::min(first.find_first_not_of(" \t"), first.size()));
+  first = first.substr(0, first.find_first_of(" \t"));
   return SpawnAndWait(program.c_str(), argv, program.find('/') == std::string::npos,
-                      time_limit_seconds, false);
+                      time_limit_seconds, first);
 }
 
 ChildEnd RunProgramWords(const Str255& words, const Str255& file, const Str255& last,
@@ -310,7 +387,7 @@ ChildEnd RunProgramWords(const Str255& words, const Str255& file, const Str255& 
   for (std::string& word : store) argv.push_back(word.data());
   argv.push_back(nullptr);
   return SpawnAndWait(argv[0], argv.data(), store.front().find('/') == std::string::npos,
-                      time_limit_seconds, true);
+                      time_limit_seconds);
 }
 
 void SetBreakHandler(void (*handler)()) {
@@ -323,7 +400,9 @@ void InstallBreakSignals() {
   sa.sa_handler = OnBreakSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no restart: a blocked console write or wait returns to notice the break
-  for (int s : {SIGINT, SIGTERM}) {
+  // A closed terminal or a dropped SSH session (SIGHUP) and SIGQUIT end the run as SIGTERM
+  // does: through the exit handler, so the listing is left whole.
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     struct sigaction before;
     sigaction(s, &sa, &before);
     // A break that the caller chose to ignore (nohup, a background job) stays ignored.

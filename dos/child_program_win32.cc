@@ -25,7 +25,7 @@ void (*break_handler)() = nullptr;
 // The archive path of the next line, quoted for cmd.exe, and the byte that marks its place.
 std::wstring quoted_archive;
 constexpr char kArchiveMark = '\x01';
-constexpr DWORD kWatchIntervalMs = 100;
+constexpr DWORD kWatchIntervalMs = 20;
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   switch (event) {
@@ -55,10 +55,63 @@ std::wstring SystemInterpreter() {
 }
 
 std::wstring ScratchPath(std::string_view name) {
-  return win::OemToWide(name);
+  return win::InScratchFolder(win::OemToWide(name));
 }
 
+// Passes on what the child wrote to its standard error, filtered, to the program's own.
+class ErrorRelay {
+ public:
+  ErrorRelay() = default;
+  ~ErrorRelay() {
+    if (read_end_ != nullptr) CloseHandle(read_end_);
+  }
+  ErrorRelay(const ErrorRelay&) = delete;
+  ErrorRelay& operator=(const ErrorRelay&) = delete;
+  // The pipe's end for the child, inheritable; INVALID_HANDLE_VALUE when none could be made.
+  HANDLE Open() {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE write_end = nullptr;
+    if (!CreatePipe(&read_end_, &write_end, &sa, 64 * 1024)) {
+      read_end_ = nullptr;
+      return INVALID_HANDLE_VALUE;
+    }
+    SetHandleInformation(read_end_, HANDLE_FLAG_INHERIT, 0);
+    return write_end;
+  }
+  void Drain(bool at_end) {
+    if (read_end_ == nullptr) return;
+    for (;;) {
+      DWORD available = 0;
+      if (!PeekNamedPipe(read_end_, nullptr, 0, nullptr, &available, nullptr) || available == 0) {
+        break;
+      }
+      char buffer[4096];
+      DWORD got = 0;
+      if (!ReadFile(read_end_, buffer, available < sizeof buffer ? available : sizeof buffer, &got,
+                    nullptr) ||
+          got == 0) {
+        break;
+      }
+      Pass(FilterChildError(std::string_view(buffer, got), held_cr_, false));
+    }
+    if (at_end) Pass(FilterChildError("", held_cr_, true));
+  }
+
+ private:
+  static void Pass(const std::string& text) {
+    if (text.empty()) return;
+    HANDLE own = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written = 0;
+    if (own != nullptr && own != INVALID_HANDLE_VALUE) {
+      WriteFile(own, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
+  }
+  HANDLE read_end_ = nullptr;
+  bool held_cr_ = false;
+};
+
 bool ScratchFileTooLarge() {
+  if (win::ScratchFolderOverBound()) return true;
   for (std::string_view name : {std::string_view("FILE_ID.DIZ"), std::string_view("DESC.SDI")}) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!IsScratchName(name)) continue;
@@ -122,12 +175,9 @@ ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_l
 
   HANDLE nul_in = OpenNul(GENERIC_READ);
   HANDLE nul_out = OpenNul(GENERIC_WRITE);
-  HANDLE error_out = INVALID_HANDLE_VALUE;
-  HANDLE own_error = GetStdHandle(STD_ERROR_HANDLE);
-  if (own_error != nullptr && own_error != INVALID_HANDLE_VALUE) {
-    DuplicateHandle(GetCurrentProcess(), own_error, GetCurrentProcess(), &error_out, 0, TRUE,
-                    DUPLICATE_SAME_ACCESS);
-  }
+  // The child's standard error comes back through a pipe, to be filtered on its way.
+  ErrorRelay relay;
+  HANDLE error_out = relay.Open();
   if (error_out == INVALID_HANDLE_VALUE) error_out = OpenNul(GENERIC_WRITE);
 
   STARTUPINFOW si{};
@@ -149,8 +199,11 @@ ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_l
   PROCESS_INFORMATION pi{};
   // A bare name is found as the host finds programs; a path is used as it is.
   bool has_path = program.find_first_of(L"\\/:") != std::wstring::npos;
+  // It runs in the run's scratch folder, never in the sysop's current directory.
+  const std::wstring& folder = win::ScratchFolder();
   BOOL started = CreateProcessW(has_path ? program.c_str() : nullptr, command.data(), nullptr,
-                                nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi);
+                                nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                                folder.empty() ? nullptr : folder.c_str(), &si, &pi);
   DWORD start_error = started ? 0 : GetLastError();
   CloseHandle(nul_in);
   CloseHandle(nul_out);
@@ -174,11 +227,13 @@ ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_l
   if (break_requested && job != nullptr) TerminateJobObject(job, 255);
 
   ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(time_limit_seconds) * 1000;
-  bool stopped = false;
+  bool stopped = false, over_bound = false;
   for (;;) {
     DWORD waited = WaitForSingleObject(pi.hProcess, kWatchIntervalMs);
+    relay.Drain(false);
     if (waited != WAIT_TIMEOUT) break;
-    if (GetTickCount64() >= deadline || ScratchFileTooLarge()) {
+    over_bound = ScratchFileTooLarge();
+    if (GetTickCount64() >= deadline || over_bound) {
       stopped = true;
       if (job != nullptr) {
         EndJob(job, 1);
@@ -196,9 +251,11 @@ ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_l
     CloseHandle(job);
   }
   CloseHandle(pi.hProcess);
+  relay.Drain(true);
   child_running = false;
   SetDosError(0);
   PollBreak();
+  if (over_bound) return ChildEnd::kOverBound;
   return stopped ? ChildEnd::kStopped : ChildEnd::kFinished;
 }
 

@@ -23,10 +23,22 @@ void StoreArguments(std::vector<std::string> dos_forms);
 bool IsBareName(std::string_view dos_path);
 bool IsScratchName(std::string_view dos_name);
 
+// A child's standard error as the sysop is shown it: bytes below 0x20 and 0x7F become "_",
+// except tabs, LF and a CR just before an LF. A CR at the end of a chunk is held until the
+// next byte shows what it is; at the end of the output it is a "_".
+std::string FilterChildError(std::string_view chunk, bool& held_cr, bool at_end);
+
 // The file being examined is kept open between the examining opens of one found file, so
 // that its identification and every image probe cost one host open and one read. Anything
 // that may change files forgets it.
 void ForgetExaminedFile();
+// True while the program examines one found file.
+bool ExaminedFilesHeld();
+// A found file that cannot be opened for examining: one warning per file.
+void WarnUnreadable(const std::string& host_path, std::string_view reason);
+// A child program that cannot be started (not found, not runnable): one warning per
+// program, however often it is tried.
+void WarnProgramNotStarted(std::string_view program, std::string_view reason);
 
 // A host file open for reading: a descriptor, or a handle's value.
 using HostFile = std::intptr_t;

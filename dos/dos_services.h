@@ -104,6 +104,7 @@ enum class ChildEnd {
   kNotStarted,  // it could not be started (DosErrorCode says why)
   kFinished,    // it ended by itself
   kStopped,     // it was still running at its time limit and was stopped
+  kOverBound,   // it left more in the scratch folder than one extraction may, and was stopped
 };
 
 // Every child program runs in a session and process group of its own, with no controlling
@@ -139,7 +140,24 @@ Str255 ArgumentText(int n);
 // The length of argument n as given, which may be more than ArgumentText holds.
 std::size_t ArgumentLength(int n);
 
-// Declares a bare name (no drive, no "\") as a scratch file of the current directory: it is
+// The run's private scratch folder: a new directory, readable by the user alone, under TMPDIR
+// (/tmp when unset; on Windows the user's temp folder). Once it is made, every child program
+// runs in it and the scratch names are its entries; before, they are those of the current
+// directory. Returns the reason, naming the folder and the host's error, when it cannot be
+// made; empty on success.
+Str255 MakeScratchFolder();
+// Removes every entry of the folder, whatever its name and kind: what an extractor matched by
+// its own rules of letter case goes too.
+void EmptyScratchFolder();
+// Removes the folder and everything in it; the scratch names are then those of the current
+// directory again. Safe to call at any end of the run.
+void RemoveScratchFolder();
+// What one extraction may leave in the folder, in total: beyond either bound the child's whole
+// process group is stopped and the extraction counts as failed.
+constexpr std::size_t kScratchEntryLimit = 10000;
+constexpr std::int64_t kScratchByteLimit = std::int64_t{64} * 1024 * 1024;
+
+// Declares a bare name (no drive, no "\") as a scratch file of the scratch folder: it is
 // looked up without regard to case, and erasing it erases every entry of that name in any case
 // and of any kind (a directory with what it holds), never following a link and never stopping
 // the run. An entry that is a link or anything but a regular file is never read, followed or
@@ -147,7 +165,7 @@ std::size_t ArgumentLength(int n);
 // owner when it has no other name, and otherwise counts as absent. Setting its attributes
 // never changes a file that has another name.
 void DeclareScratchName(std::string_view name);
-// Removes every entry of a scratch name from the current directory, as erasing it does; true
+// Removes every entry of a scratch name from the scratch folder, as erasing it does; true
 // when none is left.
 bool RemoveScratchEntries(std::string_view name);
 
@@ -173,6 +191,12 @@ int DosTruncate(int handle);
 
 // Standard output. A failed console write is dropped: it never stops the run.
 void ConsoleWrite(const char* bytes, std::size_t count);
+// The sysop's channel, standard error: one line, its line end added. A failed write is
+// dropped like a console write.
+void SysopWrite(std::string_view line);
+// The host path of a DOS path, for a message to the sysop: absolute, links resolved where
+// the entry exists, so that the sysop sees the file to edit.
+std::string HostPathForMessage(const Str255& dos_path);
 // True when the console's character set is UTF-8 (on POSIX, the locale's), whether standard
 // output is a terminal, a pipe or a file.
 bool ConsoleIsUtf8();

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "base/io_error.h"
+#include "base/sysop_report.h"
+#include "dos/cp437_names.h"
 #include "dos/dos_dates.h"
 #include "dos/dos_internal.h"
 #include "dos/dos_services.h"
@@ -86,12 +88,14 @@ void SearchNext(FileEntry& entry) {
     if (fstatat(dir_fd, e->d_name, &st, 0) != 0) continue;  // a link that leads nowhere
     std::uint8_t attributes = AttributesOf(host_name, st);
     if (!PassesMask(attributes, entry.search.mask)) continue;
-    std::string upper = host::AsciiUpper(host_name);
+    // Shown in the listing's code page; the host name itself serves every file operation.
+    std::string shown = HostNameToCp437(host_name);
+    std::string upper = host::AsciiUpper(shown);
     entry.attributes = attributes;
     entry.size = st.st_size;
     PackHostTime(st.st_mtim.tv_sec, entry.date, entry.time);
     entry.name.Assign(upper);
-    entry.host_name.Assign(host_name);
+    entry.host_name.Assign(shown);
     host::NoteFound(std::string(entry.search.dos_directory.View()) + upper,
                     entry.search.host_directory + "/" + std::string(host_name));
     SetDosError(0);
@@ -102,6 +106,27 @@ void SearchNext(FileEntry& entry) {
   SetDosError(kDosNoMoreFiles);
 }
 
+// Two files of the search that differ only in letter case are one entry to every importer
+// once upper-cased: the sysop hears of each such pair once. The directory's table of names,
+// which the host layer keeps anyway, is read once at the start of the search.
+void WarnCaseTwins(const std::string& host_dir, const SearchState& search) {
+  const std::vector<std::string>& names = host::NamesOf(host_dir);
+  auto listed = [&](const std::string& name) {
+    struct stat st;
+    std::string path = host_dir == "/" ? "/" + name : host_dir + "/" + name;
+    return MatchesSearch(search, name) && stat(path.c_str(), &st) == 0 &&
+           PassesMask(AttributesOf(name, st), search.mask);
+  };
+  std::string folder = ResolvedHostPath(host_dir);
+  if (folder.back() != '/') folder += '/';
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    if (host::AsciiUpper(names[i - 1]) != host::AsciiUpper(names[i])) continue;
+    if (!listed(names[i - 1]) || !listed(names[i])) continue;
+    Warn(folder + names[i - 1],
+         "differs only in letter case from " + names[i] + " (ListNames=host keeps them apart)");
+  }
+}
+
 std::string ReadOwnExecutable() {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -110,6 +135,29 @@ std::string ReadOwnExecutable() {
 }
 
 }  // namespace
+
+std::string ResolvedHostPath(const std::string& host) {
+  if (char* real = realpath(host.c_str(), nullptr)) {
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
+  }
+  if (!host.empty() && host[0] == '/') return host;
+  char buf[PATH_MAX];
+  if (getcwd(buf, sizeof buf) == nullptr) return host;
+  std::string cwd(buf);
+  std::string_view rest = host;
+  while (rest.starts_with("./")) rest.remove_prefix(2);
+  return cwd == "/" ? "/" + std::string(rest) : cwd + "/" + std::string(rest);
+}
+
+void NoteHostError(int err, const std::string& host_path) {
+  int saved_errno = errno;  // the callers map the same errno afterwards
+  if (err != 0 && !host_path.empty()) {
+    NoteHostFailure(ResolvedHostPath(host_path), std::strerror(err));
+  }
+  errno = saved_errno;
+}
 
 // Host failures onto DOS codes.
 int DosCodeOf(int err, const std::string& host_path) {
@@ -150,6 +198,13 @@ int ResolveName(const Str255& name, std::string& host) {
   // A host name may hold "*" or "?" itself: the entry the search just found is that file.
   if (HasWildcard(name.View()) && !host::IsLastFound(name.View())) return kDosPathNotFound;
   if (name.Empty()) return kDosFileNotFound;
+  // A scratch name is an entry of the run's scratch folder, never of the current directory.
+  if (IsScratchName(name.View()) && ScratchFolder() != ".") {
+    std::string found;
+    if (!host::FindInDirectory(ScratchFolder(), name.View(), found)) found = name.ToStd();
+    host = InScratchFolder(found);
+    return 0;
+  }
   return host::ToHostPath(name.View(), host);
 }
 
@@ -169,6 +224,7 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
   if (!dos_dir.empty()) {
     int code = host::ToHostPath(dos_dir, host_dir);
     if (code != 0) {
+      NoteHostFailure(pattern.View(), "no such drive");
       SetDosError(code);
       return;
     }
@@ -176,6 +232,7 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
   while (host_dir.size() > 1 && host_dir.back() == '/') host_dir.pop_back();
   DIR* dir = opendir(host_dir.c_str());
   if (dir == nullptr) {
+    NoteHostError(errno, host_dir);
     SetDosError(kDosPathNotFound);
     return;
   }
@@ -184,8 +241,15 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
   entry.search.mask = mask;
   entry.search.dos_directory.Assign(dos_dir);
   entry.search.host_directory = host_dir == "/" ? "" : host_dir;
+  WarnCaseTwins(host_dir, entry.search);
   SearchNext(entry);
-  if (DosErrorCode() == kDosNoMoreFiles) SetDosError(kDosFileNotFound);
+  if (DosErrorCode() == kDosNoMoreFiles) {
+    // The pattern as the host would spell it: the directory resolved, the name as typed.
+    std::string host_pattern = ResolvedHostPath(host_dir);
+    if (host_pattern.back() != '/') host_pattern += '/';
+    NoteHostFailure(host_pattern + std::string(last), std::strerror(ENOENT));
+    SetDosError(kDosFileNotFound);
+  }
 }
 
 void FindNextEntry(FileEntry& entry) {
@@ -264,6 +328,7 @@ void EraseFile(const Str255& name) {
     return;
   }
   if (unlink(host.c_str()) != 0) {
+    NoteHostError(errno, host);
     SetIoError(DosCodeOf(errno, host));
     return;
   }
@@ -316,6 +381,29 @@ void ConsoleWrite(const char* bytes, std::size_t count) {
       return;  // a closed pipe or a full disk behind a redirection: the text is dropped
     }
   }
+}
+
+void SysopWrite(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(2, text.data() + done, text.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (!(n < 0 && errno == EINTR)) {
+      return;
+    }
+  }
+}
+
+std::string HostPathForMessage(const Str255& dos_path) {
+  std::string host;
+  // A scratch name is an entry of the run's scratch folder; a pattern has a host path too.
+  if (ResolveName(dos_path, host) != 0 && host::ToHostPath(dos_path.View(), host) != 0) {
+    return dos_path.ToStd();
+  }
+  return ResolvedHostPath(host);
 }
 
 bool ConsoleIsUtf8() {

@@ -57,6 +57,18 @@ void PackFileTime(const FILETIME& written, std::uint16_t& date, std::uint16_t& t
   PackDateTime(parts, known, date, time_of_day);
 }
 
+// True when the file has a hard link besides this name.
+bool HasOtherNames(const std::wstring& host) {
+  HANDLE file = CreateFileW(
+      host.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool linked = GetFileInformationByHandle(file, &info) != 0 && info.nNumberOfLinks > 1;
+  CloseHandle(file);
+  return linked;
+}
+
 void CloseSearch(SearchState& search) {
   auto* host = static_cast<HostSearch*>(search.directory);
   if (host == nullptr) return;
@@ -181,6 +193,14 @@ std::uint8_t GetAttributes(const Str255& name) {
     SetDosError(kDosFileNotFound);
     return 0;
   }
+  if (IsScratchName(name.View()) && HasOtherNames(host)) {
+    // A file of more than one name is also a file elsewhere (an archive's hard link to the
+    // listing or another of the sysop's files): this name goes, the file is never read.
+    ForgetExaminedFile();
+    win::RemoveScratchEntry(host);
+    SetDosError(kDosFileNotFound);
+    return 0;
+  }
   SetDosError(0);
   return AttributesOf(attributes);
 }
@@ -250,7 +270,7 @@ bool RemoveScratchEntries(std::string_view name) {
   ForgetExaminedFile();
   win::ForgetFound();
   // Windows names ignore letter case, so the name's one entry is every case variant of it.
-  return win::RemoveScratchEntry(win::OemToWide(name));
+  return win::RemoveScratchEntry(win::InScratchFolder(win::OemToWide(name)));
 }
 
 int CurrentDrive() {
@@ -345,6 +365,26 @@ void ConsoleWrite(const char* bytes, std::size_t count) {
     }
     done += written;
   }
+}
+
+void SysopWrite(std::string_view line) {
+  std::string text(line);
+  text += "\r\n";
+  DWORD written = 0;
+  // A failed write is dropped, as on the console.
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written,
+            nullptr);
+}
+
+std::string HostPathForMessage(const Str255& dos_path) {
+  // A DOS path already is a host path here; made absolute, it names the file to edit.
+  std::wstring wide = win::OemToWide(dos_path.View());
+  DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return dos_path.ToStd();
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  full.resize(n);
+  return win::WideToOem(full);
 }
 
 bool ConsoleIsUtf8() {

@@ -87,6 +87,10 @@ void ForgetExaminedFile() {
   examined.head_length = 0;
 }
 
+bool ExaminedFilesHeld() {
+  return holding;
+}
+
 void HoldExaminedFiles(bool hold) {
   holding = hold;
   if (!hold) ForgetExaminedFile();

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dos/dos_internal.h"
 #include "dos/dos_services.h"
@@ -44,11 +46,19 @@ int ReadAll(int fd, char* out, std::size_t count, std::int64_t position, std::si
 int OpenChecked(const std::string& host, int flags, bool examine, int& fd,
                 std::int64_t* size = nullptr) {
   fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return DosCodeOf(errno, host);
+  if (fd < 0) {
+    int err = errno;
+    NoteHostError(err, host);
+    if (examine && (flags & O_NOFOLLOW) == 0) {
+      WarnUnreadable(ResolvedHostPath(host), std::strerror(err));
+    }
+    return DosCodeOf(err, host);
+  }
   struct stat st;
   bool writing = (flags & O_ACCMODE) != O_RDONLY;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (examine && !S_ISREG(st.st_mode)) ||
       (writing && (st.st_mode & S_IWUSR) == 0)) {
+    NoteHostError(S_ISDIR(st.st_mode) ? EISDIR : EACCES, host);
     close(fd);
     fd = -1;
     return kDosAccessDenied;
@@ -57,6 +67,31 @@ int OpenChecked(const std::string& host, int flags, bool examine, int& fd,
   // Only a device or FIFO opened for writing cares; regular files ignore the flag.
   if (!S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return 0;
+}
+
+// The host paths of the files open for writing (the listing, a few at most), so that a
+// failed write or close names its file to the sysop.
+std::vector<std::pair<int, std::string>>& Writers() {
+  static std::vector<std::pair<int, std::string>> writers;
+  return writers;
+}
+
+void NoteWriter(int fd, const std::string& host) {
+  Writers().emplace_back(fd, host);
+}
+
+std::string WriterPath(int fd) {
+  for (const auto& [open_fd, host] : Writers()) {
+    if (open_fd == fd) return host;
+  }
+  return std::string();
+}
+
+void ForgetWriter(int fd) {
+  auto& writers = Writers();
+  writers.erase(
+      std::remove_if(writers.begin(), writers.end(), [fd](const auto& w) { return w.first == fd; }),
+      writers.end());
 }
 
 }  // namespace
@@ -86,10 +121,17 @@ int DosCreate(const Str255& name, int& handle) {
   struct stat st;
   bool existed = stat(host.c_str(), &st) == 0;
   // A read-only file refuses writing for every user, root included.
-  if (existed && (S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) return kDosAccessDenied;
+  if (existed && (S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) {
+    NoteHostError(S_ISDIR(st.st_mode) ? EISDIR : EACCES, host);
+    return kDosAccessDenied;
+  }
   int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return DosCodeOf(errno, host);
+  if (fd < 0) {
+    NoteHostError(errno, host);
+    return DosCodeOf(errno, host);
+  }
   if (!existed) host::NoteCreated(host);
+  NoteWriter(fd, host);
   handle = fd;
   return 0;
 }
@@ -104,7 +146,10 @@ int DosOpen(const Str255& name, OpenAccess access, int& handle) {
     ForgetExaminedFile();
     int fd = -1;
     code = OpenChecked(host, flags | (access == OpenAccess::kWrite ? O_WRONLY : O_RDWR), false, fd);
-    if (code == 0) handle = fd;
+    if (code == 0) {
+      NoteWriter(fd, host);
+      handle = fd;
+    }
     return code;
   }
   if (!IsExamined(host)) {
@@ -133,7 +178,13 @@ int DosClose(int handle) {
   struct stat st;
   bool orphaned = fstat(handle, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0 &&
                   (fcntl(handle, F_GETFL) & O_ACCMODE) != O_RDONLY;
-  if (close(handle) != 0 && errno != EINTR) return DosCodeOf(errno, "");
+  std::string host = WriterPath(handle);
+  ForgetWriter(handle);
+  if (close(handle) != 0 && errno != EINTR) {
+    NoteHostError(errno, host);
+    return DosCodeOf(errno, "");
+  }
+  if (orphaned) NoteHostError(ENOENT, host);
   return orphaned ? kDosPathNotFound : 0;
 }
 
@@ -153,9 +204,13 @@ int DosWrite(int handle, const void* buffer, std::size_t count) {
     ssize_t n = write(handle, in + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      NoteHostError(errno, WriterPath(handle));
       return DosCodeOf(errno, "");
     }
-    if (n == 0) return kDosDiskFull;
+    if (n == 0) {
+      NoteHostError(ENOSPC, WriterPath(handle));
+      return kDosDiskFull;
+    }
     done += static_cast<std::size_t>(n);
   }
   return 0;

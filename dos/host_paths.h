@@ -2,7 +2,7 @@
 //
 // Drive C: is the host root. Each component is looked up among the entries of its directory
 // without regard to ASCII letter case, an exact-case match first; a component with no such
-// entry keeps its text in lower case. The likely spellings are tried first and the names of
+// entry keeps its text as given. The likely spellings are tried first and the names of
 // one directory are remembered while it is unchanged, so a lookup costs the same in a
 // directory of ten entries as in one of a hundred thousand.
 #ifndef TENVO_DOS_HOST_PATHS_H_
@@ -26,9 +26,14 @@ int ToHostPath(std::string_view dos_path, std::string& host_path);
 // letter case, exact-case match first.
 std::vector<std::string> CaseVariants(const std::string& host_dir, std::string_view dos_name);
 
-// The host name of a bare name in the current directory: false when no entry has that name
-// in any case. A remembered table of the directory as it is now answers without a lookup.
-bool FindInCurrentDirectory(std::string_view dos_name, std::string& host_name);
+// The names of a host directory, sorted by their upper-case form (case variants side by
+// side): the one remembered table.
+const std::vector<std::string>& NamesOf(const std::string& host_dir);
+
+// The host name of a bare name in the host directory: false when no entry has that name in
+// any case. A remembered table of the directory as it is now answers without a lookup.
+bool FindInDirectory(const std::string& host_dir, std::string_view dos_name,
+                     std::string& host_name);
 
 // The search just found this entry; the next resolution of its DOS path in upper case, the
 // form the program gives a found file, needs no lookup.

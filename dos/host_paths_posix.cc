@@ -166,11 +166,11 @@ bool FindComponent(const std::string& dir, std::string_view component, std::stri
 }
 
 // The host spelling of one component inside a host directory; one with no entry keeps its
-// text in lower case.
+// text as given, so that a listing not yet there is created under the name as typed.
 std::string LookupComponent(const std::string& dir, std::string_view component) {
   if (!HasAsciiLetter(component)) return std::string(component);
   std::string host_name;
-  return FindComponent(dir, component, host_name) ? host_name : AsciiLower(component);
+  return FindComponent(dir, component, host_name) ? host_name : std::string(component);
 }
 
 // The directory part resolved last, so that a run over one directory resolves it once.
@@ -265,8 +265,13 @@ int ToHostPath(std::string_view dos_path, std::string& host_path) {
   return 0;
 }
 
-bool FindInCurrentDirectory(std::string_view dos_name, std::string& host_name) {
-  return FindComponent(".", dos_name, host_name);
+const std::vector<std::string>& NamesOf(const std::string& host_dir) {
+  return Table().NamesOf(host_dir);
+}
+
+bool FindInDirectory(const std::string& host_dir, std::string_view dos_name,
+                     std::string& host_name) {
+  return FindComponent(host_dir, dos_name, host_name);
 }
 
 std::vector<std::string> CaseVariants(const std::string& host_dir, std::string_view dos_name) {

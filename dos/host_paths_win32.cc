@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dos/ascii_case.h"
+#include "dos/dos_internal.h"
 #include "dos/dos_services.h"
 #include "dos/wildcard_match.h"
 #include "dos/win32_internal.h"
@@ -136,6 +137,11 @@ int DosCodeOf(unsigned long error) {
 int ResolveName(const Str255& name, std::wstring& host) {
   if (HasWildcard(name.View())) return kDosPathNotFound;
   if (name.Empty()) return kDosFileNotFound;
+  // A scratch name is an entry of the run's scratch folder, never of the current directory.
+  if (IsScratchName(name.View()) && !ScratchFolder().empty()) {
+    host = InScratchFolder(OemToWide(name.View()));
+    return 0;
+  }
   return ToHostPath(name.View(), host);
 }
 

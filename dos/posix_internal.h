@@ -13,12 +13,22 @@ namespace tenvo {
 
 // Host failure (errno) onto a DOS code; the path tells "no such file" from "no such path".
 int DosCodeOf(int err, const std::string& host_path);
+// The host path for a message: absolute, links resolved where the entry exists.
+std::string ResolvedHostPath(const std::string& host);
+// Notes a host failure (errno) of a path for the sysop's channel.
+void NoteHostError(int err, const std::string& host_path);
 // Resolves a DOS name for a file operation; fails for other drives and for wildcards.
 int ResolveName(const Str255& name, std::string& host);
 // The entry of a scratch name in the current directory, when it is a regular file that can be
 // read: 0 with its host name and status, else a DOS code. A link is removed; an unreadable
 // file that has no other name is made readable by its owner first.
 int ScratchFileStatus(std::string_view dos_name, std::string& host, struct stat& st);
+// The scratch folder's host path ("." before it is made), and a name of it as a host path.
+const std::string& ScratchFolder();
+std::string InScratchFolder(const std::string& name);
+// True when the folder holds more than one extraction may leave (kScratchEntryLimit entries,
+// kScratchByteLimit bytes) or a tree deeper than any description needs.
+bool ScratchFolderOverBound();
 // True while a user break waits to be handled.
 bool BreakPending();
 

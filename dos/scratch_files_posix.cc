@@ -1,10 +1,15 @@
-// Scratch files of the current directory: the description files that extractors leave there.
+// Scratch files: the description files that extractors leave in the run's private folder.
 //
-// The names belong to the program, so whatever an upload or an earlier run put under them, in
-// any letter case and of any kind, is removed before and after each extraction; and what an
-// extractor brought is only read when it is a plain file the program can read. Nothing here
-// follows a link, leaves the current directory or crosses onto another file system, and
-// nothing changes the permissions of a file that has another name elsewhere.
+// Each run makes a folder of its own under TMPDIR (mode 0700), runs every extractor in it and
+// removes it with all it holds at the end, so nothing an archive brings ever lands in the
+// sysop's current directory, and two runs never see each other's files. Without a folder
+// (the unit tests) the scratch files are those of the current directory.
+//
+// The names belong to the program, so whatever an extractor put under them, in any letter
+// case and of any kind, is removed before and after each extraction; and what an extractor
+// brought is only read when it is a plain file of one name that the program can read. Nothing
+// here follows a link, leaves the folder or crosses onto another file system, and nothing
+// changes the permissions of a file that has another name elsewhere.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,6 +29,9 @@
 
 namespace tenvo {
 namespace {
+
+// The run's scratch folder, an absolute host path; empty until it is made.
+std::string scratch_folder;
 
 // A directory that cannot be emptied is given up after this many others have been: enough
 // for any tree, and a bound on the work a crafted one can cause.
@@ -113,14 +122,14 @@ bool RemoveTree(const std::string& top, dev_t device) {
   }
 }
 
-// Removes one entry of the current directory, whatever kind it is; true when it is gone.
+// Removes one entry of the scratch folder, whatever kind it is; true when it is gone.
 bool RemoveEntry(const std::string& name) {
   struct stat st;
   if (fstatat(AT_FDCWD, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
   bool gone = false;
   if (S_ISDIR(st.st_mode)) {
     struct stat here;
-    gone = stat(".", &here) == 0 && RemoveTree(name, here.st_dev);
+    gone = stat(ScratchFolder().c_str(), &here) == 0 && RemoveTree(name, here.st_dev);
   } else {
     // Removing a name needs no right on the file itself, so a hard link keeps its mode.
     gone = unlinkat(AT_FDCWD, name.c_str(), 0) == 0;
@@ -143,14 +152,15 @@ bool RemoveScratchEntries(std::string_view name) {
   PollBreak();
   ForgetExaminedFile();
   bool all_gone = true;
-  for (const std::string& variant : host::CaseVariants(".", name)) {
-    if (!RemoveEntry(variant)) all_gone = false;
+  for (const std::string& variant : host::CaseVariants(ScratchFolder(), name)) {
+    if (!RemoveEntry(InScratchFolder(variant))) all_gone = false;
   }
   return all_gone;
 }
 
 int ScratchFileStatus(std::string_view dos_name, std::string& host, struct stat& st) {
-  if (!host::FindInCurrentDirectory(dos_name, host)) return kDosFileNotFound;
+  if (!host::FindInDirectory(ScratchFolder(), dos_name, host)) return kDosFileNotFound;
+  host = InScratchFolder(host);
   if (lstat(host.c_str(), &st) != 0) return DosCodeOf(errno, host);
   // A link or anything but a regular file could make the program read or change a file
   // elsewhere, or wait for ever: it is never used. A link goes at once; the rest goes with
@@ -159,17 +169,122 @@ int ScratchFileStatus(std::string_view dos_name, std::string& host, struct stat&
     if (S_ISLNK(st.st_mode) && unlink(host.c_str()) == 0) host::NoteRemoved(host);
     return kDosFileNotFound;
   }
+  // A file of more than one name is also a file elsewhere (an archive's hard link to the
+  // listing or another file of the sysop's): it is never read, whatever its mode.
+  if (st.st_nlink != 1) return kDosFileNotFound;
   if (!Readable(host, st)) {
-    // An extractor restored the member's own mode. The file is the program's when it has no
-    // other name; one that has keeps its mode, and one that stays unreadable counts as absent.
-    if (st.st_nlink != 1 ||
-        fchmodat(AT_FDCWD, host.c_str(), (st.st_mode & 07777) | S_IRUSR, AT_SYMLINK_NOFOLLOW) !=
+    // An extractor restored the member's own mode. The file has no other name, so it is the
+    // program's; one that stays unreadable counts as absent.
+    if (fchmodat(AT_FDCWD, host.c_str(), (st.st_mode & 07777) | S_IRUSR, AT_SYMLINK_NOFOLLOW) !=
             0 ||
         lstat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !Readable(host, st)) {
       return kDosFileNotFound;
     }
   }
   return 0;
+}
+
+const std::string& ScratchFolder() {
+  static const std::string current = ".";
+  return scratch_folder.empty() ? current : scratch_folder;
+}
+
+std::string InScratchFolder(const std::string& name) {
+  return scratch_folder.empty() ? name : scratch_folder + "/" + name;
+}
+
+Str255 MakeScratchFolder() {
+  if (!scratch_folder.empty()) return Str255();
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string base = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::string pattern = base + "/tenvo.XXXXXX";
+  std::vector<char> text(pattern.begin(), pattern.end());
+  text.push_back('\0');
+  if (mkdtemp(text.data()) == nullptr) {
+    int err = errno;
+    return Str255("Cannot make the scratch folder ") + Str255(pattern) + ": " +
+           Str255(std::strerror(err));
+  }
+  // Extractors run in it as their working directory, so it is known by its absolute path.
+  char* absolute = realpath(text.data(), nullptr);
+  scratch_folder = absolute != nullptr ? absolute : text.data();
+  std::free(absolute);
+  return Str255();
+}
+
+void EmptyScratchFolder() {
+  if (scratch_folder.empty()) return;
+  ForgetExaminedFile();
+  DIR* folder = opendir(scratch_folder.c_str());
+  if (folder == nullptr) return;
+  std::vector<std::string> names;
+  while (struct dirent* e = readdir(folder)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    names.emplace_back(e->d_name);
+    // What one extraction may leave is bounded, so this is too; a folder that still holds
+    // more is emptied the next time.
+    if (names.size() > kScratchEntryLimit) break;
+  }
+  closedir(folder);
+  for (const std::string& name : names) RemoveEntry(InScratchFolder(name));
+}
+
+void RemoveScratchFolder() {
+  if (scratch_folder.empty()) return;
+  struct stat st;
+  if (lstat(scratch_folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    RemoveTree(scratch_folder, st.st_dev);
+  }
+  scratch_folder.clear();
+}
+
+bool ScratchFolderOverBound() {
+  if (scratch_folder.empty()) return false;
+  // Depth first, one descriptor per level; a tree deeper than any real extraction makes is
+  // over the bound too, so no depth runs out of descriptors.
+  constexpr std::size_t kMostDepth = 64;
+  std::vector<DIR*> open_dirs;
+  int top = open(scratch_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  DIR* first = top < 0 ? nullptr : fdopendir(top);
+  if (first == nullptr) {
+    if (top >= 0) close(top);
+    return false;
+  }
+  open_dirs.push_back(first);
+  std::size_t entries = 0;
+  std::int64_t bytes = 0;
+  bool over = false;
+  while (!open_dirs.empty() && !over) {
+    DIR* dir = open_dirs.back();
+    struct dirent* e = readdir(dir);
+    if (e == nullptr) {
+      closedir(dir);
+      open_dirs.pop_back();
+      continue;
+    }
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    ++entries;
+    bytes += std::max<std::int64_t>(st.st_size, static_cast<std::int64_t>(st.st_blocks) * 512);
+    if (entries > kScratchEntryLimit || bytes > kScratchByteLimit) {
+      over = true;
+    } else if (S_ISDIR(st.st_mode)) {
+      int fd = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      DIR* down = fd < 0 ? nullptr : fdopendir(fd);
+      if (down == nullptr) {
+        if (fd >= 0) close(fd);
+      } else if (open_dirs.size() >= kMostDepth) {
+        closedir(down);
+        over = true;
+      } else {
+        open_dirs.push_back(down);
+      }
+    }
+  }
+  for (DIR* dir : open_dirs) closedir(dir);
+  return over;
 }
 
 }  // namespace tenvo

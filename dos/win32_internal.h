@@ -36,6 +36,13 @@ int ResolveName(const Str255& name, std::wstring& host);
 // could not be removed.
 bool RemoveScratchEntry(const std::wstring& host);
 
+// The run's scratch folder (empty before it is made), and a name of it as a host path (the
+// name alone, in the current directory, before).
+const std::wstring& ScratchFolder();
+std::wstring InScratchFolder(const std::wstring& name);
+// True when the folder holds more than one extraction may leave.
+bool ScratchFolderOverBound();
+
 }  // namespace tenvo::win
 
 #endif  // TENVO_DOS_WIN32_INTERNAL_H_

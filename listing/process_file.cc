@@ -1,6 +1,7 @@
 #include "listing/process_file.h"
 
 #include "archive/extractor_run.h"
+#include "base/sysop_report.h"
 #include "image/image_chain.h"
 #include "listing/description_copier.h"
 #include "listing/entry_prefix.h"
@@ -23,6 +24,16 @@ void WriteImageLine(TextFile& listing, const ImageSummary& image) {
   listing.WriteLn();
 }
 
+// A scratch name that stays taken costs every following archive its description under that
+// name: the sysop hears of it once per name.
+void WarnIfTaken(bool free, const char* name) {
+  static bool diz_warned = false, sdi_warned = false;
+  bool& warned = name == kFileIdDiz ? diz_warned : sdi_warned;
+  if (free || warned) return;
+  warned = true;
+  Warn(HostPathForMessage(Str255(name)), "scratch name cannot be cleared");
+}
+
 }  // namespace
 
 void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& entry) {
@@ -38,6 +49,8 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   // there could not be told from what the archive brought.
   bool diz_free = RemoveScratchEntries(kFileIdDiz);
   bool sdi_free = RemoveScratchEntries(kDescSdi);
+  WarnIfTaken(diz_free, kFileIdDiz);
+  WarnIfTaken(sdi_free, kDescSdi);
   console.Write("Processing: ");
   console.WriteLn(ShownText(full_name));
   WriteEntryPrefix(listing, entry);
@@ -54,6 +67,7 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
       // An extractor stopped at its time limit ends the tries for this file. The first run
       // may have left anything under either name (a folder, an unreadable file): it goes
       // before the second.
+      EmptyScratchFolder();
       RemoveScratchEntries(kFileIdDiz);
       sdi_free = RemoveScratchEntries(kDescSdi);
       if (sdi_free && RunExtractor(full_name, kDescSdi, command) == Extraction::kPresent) {
@@ -63,6 +77,7 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   }
   if (extracted != nullptr) {
     CopyDescription(listing, extracted);
+    CountListed(Tally::kFromArchive);
   } else {
     ImageSummary image = DescribeImage(full_name);
     if (!image.type_text.Empty()) {
@@ -70,16 +85,20 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
       console.Write("Adding description to output file ... ");
       WriteImageLine(listing, image);
       console.WriteLn("done!");
+      CountListed(Tally::kImage);
     } else {
       console.Write("No description available for: ");
       console.Write(ShownText(full_name));
       console.WriteLn(".");
       listing.WriteLn("No description available.");
+      CountListed(Tally::kUndescribed);
     }
   }
   HoldExaminedFiles(false);
   if (!command.Empty()) {
-    // Nothing an extraction left under a scratch name outlives the file it came from.
+    // Nothing an extraction left, under a scratch name or any other, outlives the file it
+    // came from.
+    EmptyScratchFolder();
     RemoveScratchEntries(kFileIdDiz);
     RemoveScratchEntries(kDescSdi);
   }
@@ -97,6 +116,7 @@ void ListWithoutPath(const Str255& directory, TextFile& listing, const FileEntry
   console.Write(entry.name);
   console.WriteLn(".");
   listing.WriteLn("No description available.");
+  CountListed(Tally::kUndescribed);
   WriteSeparatorLine();
 }
 

@@ -94,23 +94,16 @@ FileSpec ResolveFileSpec(const Str255& specification) {
     if (spec.empty() || (spec.back() != ':' && spec.back() != '\\')) spec += '\\';
     spec += "*.*";
   }
-  // Split as SplitPath does, but before any cut: the last component takes 8.3 form, and
-  // what is left must fit whole.
+  // The last component is taken whole: a long name names that file, as the search lists it,
+  // and a listing not yet there is created under the name as typed. What is left must fit
+  // whole.
   std::string absolute = AbsolutePath(spec);
   std::string_view whole = absolute;
   std::size_t name_start = whole.find_last_of("\\:") + 1;  // there is always a "C:\"
   std::string_view directory = whole.substr(0, name_start);
-  std::string_view last = whole.substr(name_start);
-  std::size_t dot = last.find('.');
-  Str8 name = last.substr(0, dot);
-  Str4 extension = dot == std::string_view::npos ? std::string_view() : last.substr(dot);
-  if (directory.size() + name.Length() + extension.Length() > Str255::kCapacity) {
-    return FileSpec();
-  }
+  if (whole.size() > Str255::kCapacity) return FileSpec();
   FileSpec result;
-  result.spelled = directory;
-  result.spelled += name;
-  result.spelled += extension;
+  result.spelled = whole;
   result.full = UpperCase(result.spelled.ToStd());
   result.directory = UpperCase(std::string(directory));
   result.fits = true;

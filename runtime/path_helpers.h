@@ -25,7 +25,7 @@ struct PathParts {
 PathParts SplitPath(const Str255& path);
 
 struct FileSpec {
-  Str255 full;       // absolute, upper case, last component in 8.3 form
+  Str255 full;       // absolute, upper case, the last component whole
   Str255 directory;  // its directory, ending with "\"
   // The full specification with its letters as the user typed them, for the file
   // operations: a name is looked up in the user's spelling first.

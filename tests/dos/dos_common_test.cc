@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dos/command_quoting.h"
 #include "dos/dos_dates.h"
+#include "dos/dos_internal.h"
 #include "dos/dos_services.h"
 #include "dos/fault_handler.h"
 #include "dos/wildcard_match.h"
@@ -88,6 +90,32 @@ TEST(CommandQuotingTest, CmdArgumentsKeepPercentSignsAndSpecialCharacters) {
                            "\"C:\\Program Files\\7-Zip\\7z.exe\" e -y \"C:\\A.ZIP\" FILE_ID.DIZ"),
             "\"C:\\WINDOWS\\system32\\cmd.exe\" /D /V:OFF /S /C \"\"C:\\Program "
             "Files\\7-Zip\\7z.exe\" e -y \"C:\\A.ZIP\" FILE_ID.DIZ\"");
+}
+
+// An extractor's messages keep their words, tabs and line ends; every other control byte,
+// which could move the sysop's cursor or forge a line, is a "_", also when the output comes in
+// pieces that part a CR from its LF.
+TEST(ChildErrorFilterTest, ControlBytesBecomeUnderscores) {
+  struct Case {
+    std::vector<std::string> chunks;
+    const char* shown;
+  } cases[] = {
+      {{"unzip:  cannot find\tx.zip\n"}, "unzip:  cannot find\tx.zip\n"},
+      {{"caution: \x1b[2Jname\x07.zip\n"}, "caution: _[2Jname_.zip\n"},
+      {{"line\r\n"}, "line\r\n"},
+      {{"fake\rOK line\n"}, "fake_OK line\n"},
+      {{"split\r", "\nnext\r", "x"}, "split\r\nnext_x"},
+      {{"end\r"}, "end_"},
+      {{"del\x7f nul", std::string(1, '\0')}, "del_ nul_"},
+      {{"caf\xc3\xa9\n"}, "caf\xc3\xa9\n"},
+  };
+  for (const Case& c : cases) {
+    bool held = false;
+    std::string shown;
+    for (const std::string& chunk : c.chunks) shown += FilterChildError(chunk, held, false);
+    shown += FilterChildError("", held, true);
+    EXPECT_EQ(shown, c.shown) << c.chunks.front();
+  }
 }
 
 TEST(FaultLocationTest, DistanceFromTheLoadAddressInTwoHalves) {

@@ -56,8 +56,8 @@ TEST_F(DosServicesTest, SearchFollowsDosWildcardRules) {
     const char* pattern;
     Names names;
   } cases[] = {
-      {"*.*", {"README.TXT", "MIXED.ZIP", "LONG_NAME.V2.ZIP", "NOEXT", "WITH BLANK.ZIP",
-               "LINK.TXT"}},
+      {"*.*",
+       {"README.TXT", "MIXED.ZIP", "LONG_NAME.V2.ZIP", "NOEXT", "WITH BLANK.ZIP", "LINK.TXT"}},
       {"*.ZIP", {"MIXED.ZIP", "LONG_NAME.V2.ZIP", "WITH BLANK.ZIP"}},
       {"*.zip", {"MIXED.ZIP", "LONG_NAME.V2.ZIP", "WITH BLANK.ZIP"}},
       {"*", {"NOEXT"}},
@@ -104,11 +104,13 @@ TEST_F(DosServicesTest, NamesAreFoundWithoutRegardToCase) {
   EXPECT_FALSE(FileExists(base_ + "MISSING"));
   EXPECT_FALSE(IsDirectory(base_ + "MISSING"));
 
-  // A name that exists in no case is created in lower case.
+  // A name that exists in no case is created as given.
   int handle = -1;
-  ASSERT_EQ(DosCreate(Str255(base_ + "FILES.BBS"), handle), 0);
+  ASSERT_EQ(DosCreate(Str255(base_ + "MyUploadsListing.BBS"), handle), 0);
   DosClose(handle);
-  EXPECT_EQ(access((dir_ / "files.bbs").c_str(), F_OK), 0);
+  EXPECT_EQ(access((dir_ / "MyUploadsListing.BBS").c_str(), F_OK), 0);
+  ASSERT_EQ(DosCreate(Str255(base_ + "files.bbs"), handle), 0);
+  DosClose(handle);
   // An exact-case match wins over another spelling.
   dir_.Write("FILES.BBS", "upper");
   ASSERT_EQ(DosOpen(Str255(base_ + "FILES.BBS"), OpenAccess::kRead, handle), 0);
@@ -229,8 +231,8 @@ TEST(DosServicesBasicsTest, CurrentDirectoryAndEnvironment) {
 }
 
 TEST(DosServicesBasicsTest, QuotedHostPathCannotChangeTheCommand) {
-  EXPECT_EQ(QuotedHostPath("C:\\SRV\\A'B.ZIP"), "'/srv/a'\\''b.zip'");
-  EXPECT_EQ(QuotedHostPath("C:\\X;TOUCH PWNED.ZIP"), "'/x;touch pwned.zip'");
+  EXPECT_EQ(QuotedHostPath("C:\\SRV\\A'B.ZIP"), "'/srv/A'\\''B.ZIP'");
+  EXPECT_EQ(QuotedHostPath("C:\\X;TOUCH PWNED.ZIP"), "'/X;TOUCH PWNED.ZIP'");
 
   // A name that extractors would read as a pattern is handed over as the open file itself.
   TempDir dir;
@@ -239,7 +241,7 @@ TEST(DosServicesBasicsTest, QuotedHostPathCannotChangeTheCommand) {
   ASSERT_EQ(passed.View().rfind("'/dev/fd/", 0), 0u) << passed.ToStd();
   std::string fd_path = passed.ToStd().substr(1, passed.Length() - 2);
   EXPECT_EQ(ReadFileBytes(fd_path), "PK");
-  EXPECT_EQ(QuotedHostPath("C:\\SRV\\PLAIN.ZIP"), "'/srv/plain.zip'");
+  EXPECT_EQ(QuotedHostPath("C:\\SRV\\PLAIN.ZIP"), "'/srv/PLAIN.ZIP'");
   EXPECT_NE(access(fd_path.c_str(), F_OK), 0);  // let go at the next call
 }
 

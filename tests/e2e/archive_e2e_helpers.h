@@ -27,12 +27,14 @@ inline std::string Fixture(const std::string& name) {
   return std::string(TENVO_SOURCE_DIR) + "/tests/data/archives/" + name;
 }
 
-// A file area with one folder of files to describe and a working folder (the current
-// directory of the run, where description files are extracted).
+// A file area with one folder of files to describe, a working folder (the current directory
+// of the run, which holds the listing) and a folder for temporary files (TMPDIR of the run,
+// where the run makes its scratch folder and extractors put description files).
 struct Area {
   TempDir dir;
   std::string files = dir.MakeDir("files");
   std::string work = dir.MakeDir("work");
+  std::string tmp = dir.MakeDir("tmp");
 
   // Puts a copy of the fixture (or the given bytes) into files/ under the name, dated
   // 14 March 1995.
@@ -67,19 +69,33 @@ struct Area {
     return path;
   }
   std::string Listing() const { return ReadFileBytes(work + "/files.bbs"); }
-  // What the working folder holds after the run, the listing excepted.
+  // What the working folder holds after the run, the listing excepted, and what is left in
+  // the folder for temporary files (as "tmp/NAME"): the run's scratch folder goes with it.
   std::vector<std::string> Leftovers() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(work)) {
       std::string name = entry.path().filename().string();
       if (name != "files.bbs") names.push_back(name);
     }
+    for (const auto& entry : std::filesystem::directory_iterator(tmp)) {
+      names.push_back("tmp/" + entry.path().filename().string());
+    }
     return names;
+  }
+  // The environment of a run over the area: TMPDIR is the area's own, unless given.
+  std::map<std::string, std::optional<std::string>> Env(
+      std::map<std::string, std::optional<std::string>> env = {}) const {
+    env.emplace("TMPDIR", tmp);
+    env.emplace("TMP", tmp);  // where Windows makes it
+    // Where the Windows tests' stand-in extractor notes what it was given.
+    env.emplace("TENVO_STAND_IN_LOG", work);
+    return env;
   }
   // Describes the files folder with the program (the built one when empty).
   RunResult Run(const std::string& program = "",
                 std::map<std::string, std::optional<std::string>> env = {}) const {
-    return RunTenvo({files, "files.bbs"}, {.cwd = work, .env = std::move(env), .program = program});
+    return RunTenvo({files, "files.bbs"},
+                    {.cwd = work, .env = Env(std::move(env)), .program = program});
   }
 };
 

@@ -379,14 +379,14 @@ TEST(ChildRunE2eTest, WhichCommandsAreStartedDirectly) {
         << c.command;
   }
 
-  // A program that is not there is reported as the shell reports it, and costs the
+  // A program that is not there is one warning, however often it was tried, and costs the
   // description only.
   std::filesystem::remove(area.work + "/files.bbs");
   std::string program = area.Program("tenvo", "unZIP=no-such-extractor -x\r\n");
   RunResult r = area.Run(program);
   EXPECT_EQ(r.exit_code, 0);
   if (StartFailuresAreSeen()) {
-    EXPECT_EQ(r.err, "no-such-extractor: not found\nno-such-extractor: not found\n");
+    EXPECT_EQ(r.err, "tenvo: no-such-extractor: program not found\n" + CountsLine(1, 0, 0, 1, 1));
   }
   EXPECT_EQ(r.out,
             OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path)));

@@ -30,8 +30,8 @@ TEST(HostileExtractorsE2eTest, FileThatVanishesOrChangesAfterTheSearch) {
     RunResult r = area.Run(program);
     EXPECT_EQ(r.exit_code, 0) << action;
     EXPECT_EQ(r.out, OneFileConsole(VanishedReport(path))) << action;
-    EXPECT_EQ(area.Listing(), kListingHeader + Prefix("GOING.ZIP", size) +
-                                  "No description available.\r\n");
+    EXPECT_EQ(area.Listing(),
+              kListingHeader + Prefix("GOING.ZIP", size) + "No description available.\r\n");
   }
 }
 
@@ -46,27 +46,26 @@ TEST(HostileExtractorsE2eTest, ExtractorWaitingForInput) {
     std::string path = area.AddFixture("none.zip", "ASKS.ZIP");
     std::map<std::string, std::optional<std::string>> env;
     if (through_shell) env["COMSPEC"] = "/bin/sh";
-    RunResult r = RunTenvo({area.files, "files.bbs"}, {.cwd = area.work,
-                                                       .env = env,
-                                                       .program = program,
-                                                       .stdin_silent_pipe = true});
+    RunResult r = RunTenvo(
+        {area.files, "files.bbs"},
+        {.cwd = area.work, .env = area.Env(env), .program = program, .stdin_silent_pipe = true});
     EXPECT_EQ(r.exit_code, 0) << through_shell;
-    EXPECT_EQ(r.out, OneFileConsole(ProcessingLine(path) + KindLine("ZIP") +
-                                    NoDescriptionLine(path)));
+    EXPECT_EQ(r.out,
+              OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path)));
     EXPECT_EQ(r.err, "Overwrite? Overwrite? ");
   }
 }
 
-TEST(HostileExtractorsE2eTest, ExtractorThatFloodsTheCurrentDirectory) {
-  // Whatever else an extractor leaves in the current directory stays there; only the
-  // description files are the program's to delete, and every file still gets its own. What
-  // one extraction left under a scratch name goes with the file it came from.
+TEST(HostileExtractorsE2eTest, ExtractorThatFloodsItsCurrentDirectory) {
+  // An extractor runs in the run's scratch folder: whatever it leaves there goes with the
+  // file it came from, every file still gets its own description, and the sysop's current
+  // directory is never written.
   Area area;
-  std::string fake = area.Script(
-      "flood.sh",
-      "i=0; while [ $i -lt 300 ]; do : > junk$i.txt; i=$((i+1)); done\n"
-      "printf 'Description of %s\\r\\n' \"$(basename \"$1\")\" > FILE_ID.DIZ\n"
-      "printf 'Second choice\\r\\n' > DESC.SDI\n");
+  std::string fake =
+      area.Script("flood.sh",
+                  "i=0; while [ $i -lt 300 ]; do : > junk$i.txt; i=$((i+1)); done\n"
+                  "printf 'Description of %s\\r\\n' \"$(basename \"$1\")\" > FILE_ID.DIZ\n"
+                  "printf 'Second choice\\r\\n' > DESC.SDI\n");
   std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
   std::string a = area.AddFixture("none.zip", "A.ZIP");
   std::string b = area.AddFixture("none.zip", "B.ZIP");
@@ -76,10 +75,7 @@ TEST(HostileExtractorsE2eTest, ExtractorThatFloodsTheCurrentDirectory) {
   EXPECT_NE(listing.find("Description of A.ZIP\r\n"), std::string::npos);
   EXPECT_NE(listing.find("Description of B.ZIP\r\n"), std::string::npos);
   EXPECT_EQ(listing.find("Second choice"), std::string::npos);
-  std::vector<std::string> left = area.Leftovers();
-  EXPECT_EQ(left.size(), 300u);  // the junk alone
-  EXPECT_EQ(std::find(left.begin(), left.end(), "DESC.SDI"), left.end());
-  EXPECT_EQ(std::find(left.begin(), left.end(), "FILE_ID.DIZ"), left.end());
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
 }  // namespace

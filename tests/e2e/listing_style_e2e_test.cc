@@ -132,9 +132,11 @@ TEST(ListingStyleE2eTest, UnknownValueStops) {
       if (existing) WriteFileBytes(area.work + "/files.bbs", "kept as it is\r\n");
       RunResult r = area.Run(program);
       EXPECT_EQ(r.exit_code, 7) << c.line;
-      EXPECT_EQ(r.out, Banner() + ErrorReport(7) + "Unknown listing style " + c.reason + " in " +
-                           DosForm(area.dir.path()) + "\\BIN\\TENVO.cfg\r\n")
-          << c.line;
+      // The file to edit, by its host path, on the console and on standard error alike.
+      std::string reason = "Unknown listing style " + c.reason + " in " +
+                           std::filesystem::canonical(area.dir.path()).string() + "/bin/tenvo.cfg";
+      EXPECT_EQ(r.out, Banner() + ErrorReport(7) + reason + "\r\n") << c.line;
+      EXPECT_EQ(r.err, "tenvo: " + reason + "\n" + NoFilesCounts()) << c.line;
       if (existing) {
         EXPECT_EQ(area.Listing(), "kept as it is\r\n") << c.line;
       } else {

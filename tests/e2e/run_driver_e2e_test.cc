@@ -55,14 +55,14 @@ class PlainArea {
   // Console lines and listing entries of every listed file, in the search's order.
   void Expect(std::string& console, std::string& listing, const std::string& skip = "") const {
     for (const std::string& host : HostOrder(area_)) {
-      auto it = std::find_if(files_.begin(), files_.end(),
-                             [&](const File& f) { return f.name == host; });
+      auto it =
+          std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == host; });
       if (it == files_.end() || Upper(host) == skip) continue;
       std::string full = Dos() + "\\" + Upper(host);
       console += "Processing: " + full + "\r\n" + "No description available for: " + full +
                  ".\r\n" + Separator();
-      listing += Pad(Upper(host), 12) + Pad(std::to_string(it->size), 9, false) + "  " +
-                 it->date + "  No description available.\r\n";
+      listing += Pad(Upper(host), 12) + Pad(std::to_string(it->size), 9, false) + "  " + it->date +
+                 "  No description available.\r\n";
     }
   }
 
@@ -102,11 +102,11 @@ TEST(RunDriverE2eTest, NoMatchLeavesTheListingUncreated) {
 TEST(RunDriverE2eTest, DirectoryArgumentDescribesEveryOrdinaryFile) {
   TempDir dir;
   PlainArea area(dir);
-  area.Add("empty.dat", 0, 1999, 12, 31);            // size 0, before 2000
-  area.Add("big.iso", 1234567890, 2000, 1, 1);       // 10 digits, in 2000
-  area.Add("readme.txt", 42, 2026, 7, 4);            // lower case host name
-  area.Add("MiXeD.Zip", 7, 1985, 3, 9);              // mixed case
-  area.Add("my file;$(id)&.txt", 3, 2010, 10, 10);   // blanks and shell metacharacters
+  area.Add("empty.dat", 0, 1999, 12, 31);             // size 0, before 2000
+  area.Add("big.iso", 1234567890, 2000, 1, 1);        // 10 digits, in 2000
+  area.Add("readme.txt", 42, 2026, 7, 4);             // lower case host name
+  area.Add("MiXeD.Zip", 7, 1985, 3, 9);               // mixed case
+  area.Add("my file;$(id)&.txt", 3, 2010, 10, 10);    // blanks and shell metacharacters
   mkfifo((area.path() + "/pipe.txt").c_str(), 0644);  // never opened: no hang
   area.Add(".hidden", 1, 2001, 1, 1);
   dir.MakeDir("area/subdir");
@@ -178,8 +178,7 @@ TEST(RunDriverE2eTest, ExistingListingIsExtendedWithoutHeader) {
     std::string kept;
   } cases[] = {
       {"OLD.TXT  1  01-01-90  Old entry\r\n\x1A", "OLD.TXT  1  01-01-90  Old entry\r\n"},
-      {"early\x1A" + std::string(200, '-') + "\r\n",
-       "early\x1A" + std::string(200, '-') + "\r\n"},
+      {"early\x1A" + std::string(200, '-') + "\r\n", "early\x1A" + std::string(200, '-') + "\r\n"},
       {"no line end", "no line end"},  // the prefix continues the open line
   };
   for (const Case& c : cases) {
@@ -216,21 +215,26 @@ TEST(RunDriverE2eTest, FullDeviceIsNeverReportedAsSuccess) {
   EXPECT_TRUE(r.out.ends_with(ErrorReport(7)));
 }
 
-TEST(RunDriverE2eTest, StaleDescriptionFileIsDeletedAtTheFirstFile) {
+// The current directory is the sysop's: description files there are never the run's scratch
+// files, so they are neither removed nor read, and a run from inside the file area lists them.
+TEST(RunDriverE2eTest, DescriptionFilesInTheCurrentDirectoryAreLeftAlone) {
   TempDir dir;
   PlainArea area(dir);
   area.Add("plain.txt", 1, 2001, 1, 1);
   std::string work = dir.MakeDir("work");
+  std::string tmp = dir.MakeDir("tmp");
   std::string stale = dir.Write("work/FILE_ID.DIZ", "stale\r\n");
   chmod(stale.c_str(), 0444);
   dir.Write("work/desc.sdi", "stale\r\n");
   std::string console = Banner(), entries;
   area.Expect(console, entries);
   console += "Mission accomplished!\r\n";
-  RunResult r = RunTenvo({area.path(), dir / "files.bbs"}, {.cwd = work});
+  RunResult r = RunTenvo({area.path(), dir / "files.bbs"}, {.cwd = work, .env = {{"TMPDIR", tmp}}});
   EXPECT_EQ(r.out, console);
   EXPECT_EQ(ReadFileBytes(dir / "files.bbs"), kHeader + entries);
-  EXPECT_TRUE(HostOrder(work).empty());
+  EXPECT_EQ(HostOrder(work).size(), 2u);
+  EXPECT_EQ(ReadFileBytes(stale), "stale\r\n");
+  EXPECT_TRUE(HostOrder(tmp).empty());
 }
 
 TEST(RunDriverE2eTest, ClosedConsoleCostsTheListingNothing) {
@@ -239,8 +243,8 @@ TEST(RunDriverE2eTest, ClosedConsoleCostsTheListingNothing) {
   for (int i = 0; i < 50; ++i) area.Add("f" + std::to_string(i) + ".txt", 1, 2001, 1, 1);
   std::string console, entries;
   area.Expect(console, entries);
-  RunResult r = RunTenvo({area.path(), "files.bbs"},
-                         {.cwd = dir.path(), .close_stdout_early = true});
+  RunResult r =
+      RunTenvo({area.path(), "files.bbs"}, {.cwd = dir.path(), .close_stdout_early = true});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(ReadFileBytes(dir / "files.bbs"), kHeader + entries);
 }

@@ -1,16 +1,19 @@
-// The description files in the current directory belong to the program: whatever an upload or
-// an earlier run left under their names, and whatever mode an archive gave them, the run goes
-// on and every archive gets its own description or none.
+// The description files in the run's scratch folder belong to the program: whatever an
+// extractor left under their names, and whatever mode an archive gave them, the run goes on
+// and every archive gets its own description or none. The sysop's current directory is never
+// written: what is there under those names stays as it is.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,7 @@ struct UnprivilegedRun {
       }
     }
     chown(area.work.c_str(), uid, gid);
+    chown(area.tmp.c_str(), uid, gid);
   }
   // Runs the program over the area, which Prepare has handed over.
   RunResult Run(const Area& area, const std::string& program) const {
@@ -63,7 +67,7 @@ struct UnprivilegedRun {
                                      "--regid=" + std::to_string(gid), "--clear-groups"};
     for (const std::string& word : CommandFor(program)) args.push_back(word);  // cross builds
     args.insert(args.end(), {area.files, "files.bbs"});
-    return RunTenvo(args, {.cwd = area.work, .program = "/usr/bin/setpriv"});
+    return RunTenvo(args, {.cwd = area.work, .env = area.Env(), .program = "/usr/bin/setpriv"});
   }
 };
 
@@ -229,75 +233,88 @@ TEST(ScratchFilesE2eTest, ChangesWithinOneClockTickAreSeen) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
-// Entries of every kind under the scratch names, in any case, left in the current directory
-// by an upload or an earlier run: each goes, without following a link or leaving the current
-// directory, nothing outside changes, and the archive gets its own description.
+// The names of a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Entries of every kind under the scratch names, in any case, that an extraction leaves in the
+// scratch folder: each goes before the next archive, without following a link or leaving the
+// folder, nothing outside changes, and the next archive gets its own description. The same
+// entries in the sysop's current directory stay exactly as they are.
 TEST(ScratchFilesE2eTest, AnyEntryUnderAScratchNameGoes) {
   UnprivilegedRun as;
   struct Case {
     const char* what;
-    std::function<void(const Area&, const std::string& outside)> plant;
+    std::string plant;  // shell commands run in the folder; OUT names the outside folder
   };
   const Case cases[] = {
       {"folder in lower case, holding locked things",
-       [](const Area& area, const std::string&) {
-         std::string dir = area.work + "/file_id.diz";
-         std::filesystem::create_directories(dir + "/deep/er");
-         WriteFileBytes(dir + "/deep/er/x.txt", "x");
-         WriteFileBytes(dir + "/locked.txt", "x");
-         chmod((dir + "/locked.txt").c_str(), 0);
-         chmod((dir + "/deep/er").c_str(), 0);
-         chmod((dir + "/deep").c_str(), 0500);
-       }},
+       "mkdir -p file_id.diz/deep/er && echo x > file_id.diz/deep/er/x.txt && "
+       "echo x > file_id.diz/locked.txt && chmod 0 file_id.diz/locked.txt && "
+       "chmod 0 file_id.diz/deep/er && chmod 0500 file_id.diz/deep"},
       {"folders two hundred deep",
-       [](const Area& area, const std::string&) {
-         std::string dir = area.work + "/FILE_ID.DIZ";
-         for (int i = 0; i < 200; ++i) dir += "/d";
-         std::filesystem::create_directories(dir);
-         WriteFileBytes(dir + "/bottom.txt", "x");
-       }},
-      {"FIFO", [](const Area& area,
-                  const std::string&) { mkfifo((area.work + "/FILE_ID.DIZ").c_str(), 0644); }},
-      {"socket",
-       [](const Area& area, const std::string&) {
-         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-         struct sockaddr_un address {};
-         address.sun_family = AF_UNIX;
-         std::string path = area.work + "/File_Id.Diz";
-         path.copy(address.sun_path, sizeof address.sun_path - 1);
-         bind(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address);
-         close(fd);
-       }},
-      {"links to a folder and to nowhere",
-       [](const Area& area, const std::string& outside) {
-         symlink(outside.c_str(), (area.work + "/FILE_ID.DIZ").c_str());
-         symlink("nowhere", (area.work + "/desc.sdi").c_str());
-       }},
+       "d=FILE_ID.DIZ; i=0; while [ $i -lt 200 ]; do d=$d/d; i=$((i+1)); done; "
+       "mkdir -p $d && echo x > $d/bottom.txt"},
+      {"FIFO", "mkfifo FILE_ID.DIZ"},
+      {"socket", "python3 -c \"import socket; socket.socket(socket.AF_UNIX).bind('File_Id.Diz')\""},
+      {"links to a folder and to nowhere", "ln -s \"$OUT\" FILE_ID.DIZ && ln -s nowhere desc.sdi"},
       {"hard links to a read-only file",
-       [](const Area& area, const std::string& outside) {
-         link((outside + "/keep.txt").c_str(), (area.work + "/FILE_ID.DIZ").c_str());
-         link((outside + "/keep.txt").c_str(), (area.work + "/Desc.Sdi").c_str());
-       }},
+       "ln \"$OUT/keep.txt\" FILE_ID.DIZ && ln \"$OUT/keep.txt\" Desc.Sdi"},
   };
   // An ARC archive too: arc used to wait for ever on a FIFO of the member's name.
-  for (const char* fixture : {"diz.zip", "diz.arc"}) {
+  const std::pair<const char*, const char*> extractors[] = {{"diz.zip", "unZIP=%s\r\n"},
+                                                            {"diz.arc", "unARC=%s\r\n"}};
+  const std::map<std::string, std::string> real = {
+      {"diz.zip", "exec unzip -o -j -C -qq \"$1\" \"$2\""},
+      {"diz.arc", "exec nomarch \"$1\" \"$(echo \"$2\"|tr A-Z a-z)\""}};
+  for (const auto& [fixture, key] : extractors) {
     for (const Case& c : cases) {
       Area area;
+      std::string what = std::string(fixture) + ", " + c.what;
       std::string outside = area.dir.MakeDir("outside");
       std::string keep = area.dir.Write("outside/keep.txt", "Keep me\r\n");
-      c.plant(area, outside);
-      std::string path = area.AddFixture(fixture, Upper(fixture));
-      std::string program = area.Program("tenvo", ShippedConfig());
+      std::string state = area.dir.MakeDir("state");
+      // The first extraction of the run plants the entries instead of extracting; the later
+      // ones are the real extractor's.
+      std::string wrapper = area.Script(
+          "wrap.sh", "OUT='" + outside + "'\nif [ ! -e '" + state + "/done' ]; then : > '" + state +
+                         "/done'; " + c.plant + "; exit 0; fi\n" + real.at(fixture) + "\n");
+      std::string extension = std::string(fixture).substr(4);
+      area.AddFixture(fixture, "FIRST." + Upper(extension));
+      area.AddFixture(fixture, "SECOND." + Upper(extension));
+      char config[256];
+      std::snprintf(config, sizeof config, key, wrapper.c_str());
+      std::string program = area.Program("tenvo", std::string(config));
+      // The sysop's own files under the same names in the current directory.
+      ASSERT_EQ(
+          std::system(("cd '" + area.work + "' && OUT='" + outside + "' && " + c.plant).c_str()), 0)
+          << what;
+      std::vector<std::string> own = NamesIn(area.work);
       as.Prepare(area);
+      chown(state.c_str(), as.uid, as.gid);
       chmod(keep.c_str(), 0444);
       RunResult r = as.Run(area, program);
-      std::string what = std::string(fixture) + ", " + c.what;
       EXPECT_EQ(r.exit_code, 0) << what << "\n" << r.out << r.err;
-      EXPECT_EQ(
-          area.Listing(),
-          kListingHeader + Prefix(Upper(fixture), std::filesystem::file_size(path)) + kDizBody)
-          << what;
-      EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << what;
+      std::string listing = area.Listing();
+      std::vector<std::string> order = HostOrder(area.files);
+      std::string expected = kListingHeader;
+      for (const std::string& name : order) {
+        std::string path = area.files + "/" + name;
+        expected += Prefix(name, std::filesystem::file_size(path)) +
+                    (name == order.front() ? kNone : kDizBody);
+      }
+      EXPECT_EQ(listing, expected) << what;
+      EXPECT_EQ(NamesIn(area.tmp), std::vector<std::string>{}) << what;
+      std::vector<std::string> own_after = NamesIn(area.work);
+      own_after.erase(std::remove(own_after.begin(), own_after.end(), "files.bbs"),
+                      own_after.end());
+      EXPECT_EQ(own_after, own) << what;
       struct stat st {};
       ASSERT_EQ(stat(keep.c_str(), &st), 0) << what;
       EXPECT_EQ(st.st_mode & 07777, 0444u) << what;
@@ -306,6 +323,8 @@ TEST(ScratchFilesE2eTest, AnyEntryUnderAScratchNameGoes) {
                               std::filesystem::directory_iterator()),
                 1)
           << what;
+      // The test's own tree must be removable: the planted folders' modes go back.
+      std::system(("chmod -R u+rwx '" + area.work + "' 2>/dev/null").c_str());
     }
   }
 }
@@ -332,10 +351,11 @@ TEST(ScratchFilesE2eTest, FoldersFromArchivesGoWithTheirArchive) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
-// A folder under a scratch name that the runner cannot remove (another user's, with something
-// inside) never stops the run. What is there cannot be told from what an archive would bring,
-// so that name is not extracted into; the other name still is.
-TEST(ScratchFilesE2eTest, EntryThatCannotBeRemovedNeverStopsTheRun) {
+// A folder under a scratch name in the current directory that the runner cannot remove
+// (another user's, with something inside) is no concern of the run any more: the scratch
+// names are those of the run's own folder, so both archives get their descriptions and the
+// folder stays as it is.
+TEST(ScratchFilesE2eTest, SysopsEntryUnderAScratchNameIsLeftAlone) {
   UnprivilegedRun as;
   if (!as.as_nobody) GTEST_SKIP() << "needs root to plant another user's folder";
   Area area;
@@ -349,13 +369,14 @@ TEST(ScratchFilesE2eTest, EntryThatCannotBeRemovedNeverStopsTheRun) {
   RunResult r = as.Run(area, program);
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   std::string listing = area.Listing();
-  EXPECT_NE(listing.find(Prefix("DIZ.ZIP", std::filesystem::file_size(diz)) + kNone),
+  EXPECT_NE(listing.find(Prefix("DIZ.ZIP", std::filesystem::file_size(diz)) + kDizBody),
             std::string::npos)
       << listing;
-  EXPECT_NE(listing.find(Prefix("BOTH.ZIP", std::filesystem::file_size(both)) + kSdiBody),
+  EXPECT_NE(listing.find(Prefix("BOTH.ZIP", std::filesystem::file_size(both)) + kDizBody),
             std::string::npos)
       << listing;
   EXPECT_EQ(ReadFileBytes(stuck + "/inner.txt"), "x");
+  EXPECT_EQ(NamesIn(area.tmp), std::vector<std::string>{});
 }
 
 }  // namespace

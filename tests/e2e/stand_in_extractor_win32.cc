@@ -7,6 +7,11 @@
 //                             ever; for any other member ends at once
 //   beat FILE                 appends a byte to FILE every 50 ms, for ever
 //   fail ARCHIVE MEMBER       ends with exit code 3 and writes nothing
+//   plant ARCHIVE MEMBER      for an archive named FIRST.*, leaves a folder FILE_ID.DIZ
+//                             holding a file, and a hard link DESC.SDI to the file that
+//                             TENVO_STAND_IN_LINK names; for any other, as describe
+// The command line and the heartbeat go to the folder that TENVO_STAND_IN_LOG names (the
+// current directory, which is the run's scratch folder, when it is unset).
 //   bridge KEY ARCHIVE MEMBER runs a Linux extractor under Wine: sh.exe beside this program
 //                             (a Linux shell, which Wine starts as it starts a Windows
 //                             program) with the script that bridge.txt there names, KEY,
@@ -80,6 +85,14 @@ int Recurse(int depth) {
   return keep_going ? Recurse(depth + 1) + frame[0] : 0;
 }
 
+// A name in the log folder.
+std::wstring Logged(const std::wstring& name) {
+  wchar_t dir[MAX_PATH];
+  DWORD n = GetEnvironmentVariableW(L"TENVO_STAND_IN_LOG", dir, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return name;
+  return std::wstring(dir, n) + L"\\" + name;
+}
+
 }  // namespace
 
 int main() {
@@ -114,7 +127,8 @@ int main() {
   if (mode == L"hang" && member == L"FILE_ID.DIZ") {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" beat heartbeat.txt";
+    std::wstring command =
+        L"\"" + std::wstring(self) + L"\" beat \"" + Logged(L"heartbeat.txt") + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -158,8 +172,16 @@ int main() {
     }
     return 2;
   }
-  if (mode == L"describe") {
-    WriteWhole(L"command-line.txt", Oem(GetCommandLineW()) + "\r\n", true);
+  if (mode == L"plant" && archive.find(L"FIRST.") != std::wstring::npos) {
+    CreateDirectoryW(L"FILE_ID.DIZ", nullptr);
+    WriteWhole(L"FILE_ID.DIZ\\inner.txt", "x");
+    wchar_t target[MAX_PATH];
+    DWORD n = GetEnvironmentVariableW(L"TENVO_STAND_IN_LINK", target, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) CreateHardLinkW(L"DESC.SDI", target, nullptr);
+    return 0;
+  }
+  if (mode == L"describe" || mode == L"plant") {
+    WriteWhole(Logged(L"command-line.txt"), Oem(GetCommandLineW()) + "\r\n", true);
     if (member == L"FILE_ID.DIZ") WriteWhole(member, "Got " + Oem(archive) + "\r\n");
     return 0;
   }

@@ -121,40 +121,31 @@ TEST(WindowsE2eTest, BreakEndsTheRunWith255) {
   EXPECT_EQ(complete.compare(0, listing.size(), listing), 0);
 }
 
-// A scratch name that is a directory (an archive can make one) is removed, and every later
-// archive still gets its description.
-TEST(WindowsE2eTest, ScratchNamesOfAnyKindAreRemoved) {
+// What an extraction leaves under the scratch names in the run's scratch folder (a folder, a
+// hard link to another file) goes before the next archive, which still gets its description;
+// the linked file is never read and keeps its attribute. The same names in the sysop's
+// current directory stay as they are.
+TEST(WindowsE2eTest, ScratchNamesOfAnyKindGoFromTheScratchFolderOnly) {
   Area area;
-  std::string dir = area.work + "\\FILE_ID.DIZ";
-  std::filesystem::create_directories(dir + "\\inner");
-  WriteFileBytes(dir + "\\inner\\x.txt", "x");
-  std::string zip = area.Add("GOOD.ZIP", kZipBytes);
-  RunResult run = area.Run(ProgramWithStandIn(area, "describe"));
-  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(area.Listing(),
-            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n");
-  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{"command-line.txt"});
-}
-
-// A read-only hard link under a scratch name goes; the file it shares keeps its attribute.
-TEST(WindowsE2eTest, ReadOnlyHardLinkUnderAScratchNameGoesAndTheFileKeepsItsAttribute) {
-  Area area;
+  std::string own = area.work + "\\FILE_ID.DIZ";
+  std::filesystem::create_directories(own + "\\inner");
+  WriteFileBytes(own + "\\inner\\x.txt", "x");
   std::string shared = area.dir.Write("shared.txt", "kept\r\n");
-  std::string link = area.work + "\\FILE_ID.DIZ";
-  if (!CreateHardLinkA(link.c_str(), shared.c_str(), nullptr)) {
-    GTEST_SKIP() << "this file system makes no hard links";
-  }
   SetFileAttributesA(shared.c_str(), FILE_ATTRIBUTE_READONLY);
-  if ((GetFileAttributesA(shared.c_str()) & FILE_ATTRIBUTE_READONLY) == 0) {
-    GTEST_SKIP() << "this host keeps no read-only attribute";
-  }
-  area.Add("NOTES.TXT", "plain text");
-  RunResult run = area.Run(ProgramWithStandIn(area, "describe"));
+  std::string first = area.Add("FIRST.ZIP", kZipBytes);
+  std::string zip = area.Add("GOOD.ZIP", kZipBytes);
+  RunResult run = area.Run(ProgramWithStandIn(area, "plant"), {{"TENVO_STAND_IN_LINK", shared}});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_FALSE(std::filesystem::exists(link));
+  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("FIRST.ZIP", kZipBytes.size()) +
+                                "No description available.\r\n" +
+                                Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + DosForm(zip) +
+                                "\r\n");
+  EXPECT_EQ(area.Leftovers(), (std::vector<std::string>{"command-line.txt", "FILE_ID.DIZ"}));
+  EXPECT_EQ(ReadFileBytes(own + "\\inner\\x.txt"), "x");
   EXPECT_NE(GetFileAttributesA(shared.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(ReadFileBytes(shared), "kept\r\n");
   SetFileAttributesA(shared.c_str(), FILE_ATTRIBUTE_NORMAL);
+  (void)first;
 }
 
 // A UNC path is no DOS path: as either argument it ends the run with that argument's code.
@@ -236,7 +227,8 @@ TEST(WindowsE2eTest, ChildThatOutlivesTheTimeLimitIsStoppedWithItsChildren) {
   EXPECT_EQ(area.Listing(),
             kListingHeader + Prefix("NOTES.TXT", 10) + "No description available.\r\n" +
                 Prefix("SLOW.ZIP", kZipBytes.size()) + "No description available.\r\n");
-  // The grandchild beat in the working folder; it must have stopped with the run.
+  // The grandchild beat in the working folder (the stand-in's log); it must have stopped with
+  // the run.
   std::string beats = area.work + "\\heartbeat.txt";
   ASSERT_TRUE(std::filesystem::exists(beats));
   auto before = std::filesystem::file_size(beats);

@@ -32,7 +32,7 @@ Copied Copy(const TempDir& dir, const std::string& name) {
   DeclareScratchName(kDescSdi);
   const std::string prefix = "PREFIX.ZIP        123  03-14-95  ";
   TextFile listing;
-  listing.Assign(Str255(DosForm(dir / "files.bbs")));
+  listing.Assign(Str255(TypedForm(dir / "files.bbs")));
   listing.Rewrite();
   listing.Write(prefix);
   Copied copied;
@@ -174,7 +174,7 @@ TEST(DescriptionCopierDeathTest, MissingDescriptionEndsTheRunWithCode7) {
   TempDir dir;
   ScopedCwd cwd(dir.path());
   TextFile listing;
-  listing.Assign(Str255(DosForm(dir / "files.bbs")));
+  listing.Assign(Str255(TypedForm(dir / "files.bbs")));
   listing.Rewrite();
   EXPECT_EXIT(CopyDescription(listing, "FILE_ID.DIZ"), ::testing::ExitedWithCode(7), "");
 }

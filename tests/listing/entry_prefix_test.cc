@@ -9,9 +9,9 @@
 namespace tenvo {
 namespace {
 
-using testing::DosForm;
 using testing::ReadFileBytes;
 using testing::TempDir;
+using testing::TypedForm;
 
 std::uint16_t PackedDate(int year, int month, int day) {
   return static_cast<std::uint16_t>(((year - 1980) << 9) | (month << 5) | day);
@@ -21,7 +21,7 @@ std::string PrefixOf(const char* name, std::int64_t size, std::uint16_t date,
                      const char* host_name = "") {
   TempDir dir;
   TextFile listing;
-  listing.Assign(Str255(DosForm(dir / "files.bbs")));
+  listing.Assign(Str255(TypedForm(dir / "files.bbs")));
   listing.Rewrite();
   FileEntry entry;
   entry.name = name;

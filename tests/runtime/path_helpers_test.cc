@@ -23,8 +23,8 @@ TEST(PathHelpersTest, ExpandPathAbsolute) {
       {"C:\\files\\*.zip", "C:\\FILES\\*.ZIP"},
       {"c:\\x\\caf\xE9", "C:\\X\\CAF\xE9"},  // only a to z change
       {"d:\\x", "D:\\X"},
-      {"d:x", "D:\\X"},  // invalid drive: no current directory to insert
-      {"\\:..\\x", "\\:\\X"},   // found by fuzzing: a "\\" drive is still no separator
+      {"d:x", "D:\\X"},        // invalid drive: no current directory to insert
+      {"\\:..\\x", "\\:\\X"},  // found by fuzzing: a "\\" drive is still no separator
   };
   for (const Case& c : cases) EXPECT_EQ(ExpandPath(c.path), c.full) << c.path;
 }
@@ -72,9 +72,10 @@ TEST(PathHelpersTest, ResolveFileSpec) {
   std::string base = DosForm(dir.path());
 
   FileSpec spec = ResolveFileSpec("c:\\files\\longername.text");
-  EXPECT_EQ(spec.full, "C:\\FILES\\LONGERNA.TEX");
+  // The last component is taken whole: a long name names that one file.
+  EXPECT_EQ(spec.full, "C:\\FILES\\LONGERNAME.TEXT");
   EXPECT_EQ(spec.directory, "C:\\FILES\\");
-  EXPECT_EQ(spec.spelled, "C:\\files\\longerna.tex");  // the same path, as typed
+  EXPECT_EQ(spec.spelled, "C:\\files\\longername.text");  // the same path, as typed
   EXPECT_TRUE(spec.fits);
 
   spec = ResolveFileSpec("files.bbs");

@@ -14,14 +14,14 @@
 namespace tenvo {
 namespace {
 
-using testing::DosForm;
 using testing::ReadFileBytes;
 using testing::TempDir;
+using testing::TypedForm;
 
 template <std::size_t N>
 std::vector<std::string> ReadAllLines(const std::string& host_path) {
   TextFile file;
-  file.Assign(Str255(DosForm(host_path)));
+  file.Assign(Str255(TypedForm(host_path)));
   file.Reset();
   EXPECT_EQ(IoResult(), 0);
   std::vector<std::string> lines;
@@ -43,17 +43,19 @@ TEST(TextFileTest, ReadingRules) {
   } cases[] = {
       {"", {}},
       {"a\r\nb\r\n", {"a", "b"}},
-      {"a\rb", {"a", "b"}},                   // CR alone ends a line; the last needs none
-      {"a\nb\r\n", {"a", "b"}},               // a lone LF ends a line as CR does
+      {"a\rb", {"a", "b"}},      // CR alone ends a line; the last needs none
+      {"a\nb\r\n", {"a", "b"}},  // a lone LF ends a line as CR does
       {"a\n\nb\n", {"a", "", "b"}},
-      {"a\n\rb\r", {"a", "", "b"}},           // LF CR is two line ends
+      {"a\n\rb\r", {"a", "", "b"}},                                   // LF CR is two line ends
       {std::string(128, 'x') + "\nz", {std::string(128, 'x'), "z"}},  // lone LF after a fill
       {std::string(300, 'y') + "\nnext", {std::string(255, 'y'), "next"}},
       {"a\r\r\nb", {"a", "", "b"}},
       {"\r\n", {""}},
-      {"a\r\n\x1A" "b\r\n", {"a"}},           // Ctrl-Z ends the readable text
+      {"a\r\n\x1A"
+       "b\r\n",
+       {"a"}},  // Ctrl-Z ends the readable text
       {"ab\x1A", {"ab"}},
-      {"a\0\tb\x0C\r\n"s, {"a\0\tb\x0C"s}},   // control characters are ordinary
+      {"a\0\tb\x0C\r\n"s, {"a\0\tb\x0C"s}},  // control characters are ordinary
       {std::string(127, 'x') + "\r\nz", {std::string(127, 'x'), "z"}},  // CR LF across buffers
       {std::string(300, 'y') + "\r\nnext", {std::string(255, 'y'), "next"}},
   };
@@ -70,7 +72,7 @@ TEST(TextFileTest, WritingWithWidthsAndLineEnds) {
   TempDir dir;
   std::string path = dir / "out.txt";
   TextFile file;
-  file.Assign(Str255(DosForm(path)));
+  file.Assign(Str255(TypedForm(path)));
   file.Rewrite();
   ASSERT_EQ(IoResult(), 0);
   file.Write("ab", 5);
@@ -112,7 +114,7 @@ TEST(TextFileTest, AppendCutsAtCtrlZOnlyInTheLast128Bytes) {
   for (const Case& c : cases) {
     std::string path = dir.Write("list.bbs", c.before);
     TextFile file;
-    file.Assign(Str255(DosForm(path)));
+    file.Assign(Str255(TypedForm(path)));
     file.Append();
     ASSERT_EQ(IoResult(), 0);
     file.Write("NEW");
@@ -147,7 +149,7 @@ TEST(TextFileTest, StopEndsALineThisRunLeftOpen) {
     if (!c.before.empty()) dir.Write("list.bbs", c.before);
     {
       TextFile file;
-      file.Assign(Str255(DosForm(path)));
+      file.Assign(Str255(TypedForm(path)));
       if (c.before.empty()) {
         file.Rewrite();
       } else {
@@ -170,7 +172,7 @@ TEST(TextFileTest, ReadOnlyFilesRefuseWritingButCanBeRead) {
   std::string path = dir.Write("ro.bbs", "old\r\n");
   chmod(path.c_str(), 0444);
   TextFile file;
-  file.Assign(Str255(DosForm(path)));
+  file.Assign(Str255(TypedForm(path)));
   file.Append();
   EXPECT_EQ(IoResult(), 5);
   file.Rewrite();
@@ -182,7 +184,7 @@ TEST(TextFileTest, ReadOnlyFilesRefuseWritingButCanBeRead) {
   EXPECT_EQ(IoResult(), 0);
 
   TextFile missing;
-  missing.Assign(Str255(DosForm(dir / "no/such/dir/x.bbs")));
+  missing.Assign(Str255(TypedForm(dir / "no/such/dir/x.bbs")));
   missing.Rewrite();
   EXPECT_EQ(IoResult(), 3);
 }
@@ -191,7 +193,7 @@ TEST(TextFileTest, PendingErrorSilencesTextIoUntilRead) {
   TempDir dir;
   std::string path = dir.Write("in.txt", "first\r\nsecond\r\n");
   TextFile in;
-  in.Assign(Str255(DosForm(path)));
+  in.Assign(Str255(TypedForm(path)));
   in.Reset();
   ASSERT_EQ(IoResult(), 0);
   SetIoError(162);
@@ -225,7 +227,7 @@ TEST(TextFileTest, LostListingTextIsReportedAgainAtClose) {
   TempDir dir;
   std::string path = dir / "out.bbs";
   TextFile out;
-  out.Assign(Str255(DosForm(path)));
+  out.Assign(Str255(TypedForm(path)));
   out.Rewrite();
   ASSERT_EQ(IoResult(), 0);
   SetIoError(2);

@@ -39,4 +39,15 @@ std::string PathTooLongReport(int code) {
          ":\r\nPath too long.  A full path may hold at most 255 characters.\r\n";
 }
 
+std::string CountsLine(int listed, int archives, int images, int undescribed, int warnings) {
+  return "tenvo: " + std::to_string(listed) + " files listed: " + std::to_string(archives) +
+         " described from archives, " + std::to_string(images) + " image lines, " +
+         std::to_string(undescribed) + " without description; " + std::to_string(warnings) +
+         " warnings\n";
+}
+
+std::string NoFilesCounts() {
+  return CountsLine(0, 0, 0, 0, 0);
+}
+
 }  // namespace tenvo::testing

@@ -15,11 +15,11 @@ struct RunOptions {
   // Set (value) or unset (nullopt) in the child's environment. LC_ALL is C unless set here,
   // so that the console bytes do not depend on the locale of whoever runs the tests.
   std::map<std::string, std::optional<std::string>> env;
-  std::string program;                                 // empty: the built tenvo
-  bool close_stdout_early = false;                     // stdout is a pipe whose reader left
+  std::string program;              // empty: the built tenvo
+  bool close_stdout_early = false;  // stdout is a pipe whose reader left
   bool stdin_from_null = true;
-  bool stdin_silent_pipe = false;  // stdin is a pipe that stays open and never delivers
-  int signal_after_ms = -1;      // send signal_number to the child this long after its start,
+  bool stdin_silent_pipe = false;    // stdin is a pipe that stays open and never delivers
+  int signal_after_ms = -1;          // send signal_number to the child this long after its start,
   bool signal_after_output = false;  // or, when set, after the first bytes it wrote
   // Or send it once this many bytes of standard output have been read: a point in the run
   // that does not depend on how fast the machine is.
@@ -28,9 +28,9 @@ struct RunOptions {
 };
 
 struct RunResult {
-  std::string out;      // standard output bytes
-  std::string err;      // standard error bytes
-  int exit_code = -1;   // exit status, or 128 + signal
+  std::string out;     // standard output bytes
+  std::string err;     // standard error bytes
+  int exit_code = -1;  // exit status, or 128 + signal
 };
 
 RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& options);
@@ -60,8 +60,11 @@ constexpr const char* kEmulatedStartDifference =
 std::string Banner();
 std::string Separator();  // 79 bytes of 0xC4 and CR LF
 std::string UsageBlock();
-std::string ErrorReport(int code);  // usage block, number line and message
+std::string ErrorReport(int code);        // usage block, number line and message
 std::string PathTooLongReport(int code);  // the same for a path longer than 255 characters
+// The last line on standard error after a warning or an error, with its line end.
+std::string CountsLine(int listed, int archives, int images, int undescribed, int warnings);
+std::string NoFilesCounts();  // the same for a run that listed nothing
 
 }  // namespace tenvo::testing
 

@@ -48,6 +48,12 @@ void SetLocalMtime(const std::string& host_path, int year, int month, int day, i
   utimensat(AT_FDCWD, host_path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
+std::string TypedForm(const std::string& host_path) {
+  std::string out = "C:";
+  for (char c : host_path) out += c == '/' ? '\\' : c;
+  return out;
+}
+
 std::string DosForm(const std::string& host_path) {
   std::string out = "C:";
   for (char c : host_path) {

@@ -35,6 +35,9 @@ void SetLocalMtime(const std::string& host_path, int year, int month, int day, i
 // The DOS form of a host path as the program shows it: "C:" and the path upper-cased with
 // "\" separators.
 std::string DosForm(const std::string& host_path);
+// The same path as a sysop types it, letter case kept: a file not yet there is created under
+// this spelling.
+std::string TypedForm(const std::string& host_path);
 
 // Host path of the running test program.
 std::string OwnExecutable();

@@ -63,6 +63,12 @@ void SetLocalMtime(const std::string& host_path, int year, int month, int day, i
   CloseHandle(file);
 }
 
+std::string TypedForm(const std::string& host_path) {
+  std::string out = "";
+  for (char c : host_path) out += c == '/' ? '\\' : c;
+  return out;
+}
+
 std::string DosForm(const std::string& host_path) {
   std::string out;
   for (char c : host_path) {

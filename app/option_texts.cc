@@ -1,0 +1,37 @@
+#include "app/option_texts.h"
+
+#include "runtime/text_file.h"
+
+namespace tenvo {
+
+void WriteHelp(std::string_view config_path) {
+  TextFile& console = TextFile::Console();
+  console.WriteLn("Usage:    tenvo [OPTIONS] <files_to_query> <text_file_output>");
+  console.WriteLn("Example:  tenvo /srv/files/uploads files.bbs");
+  console.WriteLn();
+  console.WriteLn("Writes a FILES.BBS listing of the files to query: a directory, or a");
+  console.WriteLn("specification with DOS wildcards (quote it: '/srv/files/*.zip').");
+  console.WriteLn();
+  console.WriteLn("Options (before the two arguments):");
+  console.WriteLn("  --help          show this text and exit");
+  console.WriteLn("  --version       show the version and the host, and exit");
+  console.WriteLn("  --config FILE   read FILE instead of the configuration file below");
+  console.WriteLn("  --replace       write the listing anew, in place only if the run succeeds");
+  console.WriteLn("  --              end of the options");
+  console.WriteLn();
+  console.Write("Configuration file: ");
+  console.Write(config_path);
+  console.WriteLn();
+  console.WriteLn();
+  console.WriteLn("Problems, warnings and the counts of a run go to standard error; a run with");
+  console.WriteLn("nothing to report leaves it empty. Exit codes: 0 success, 2 no file found,");
+  console.WriteLn("7 a file could not be handled, 255 usage error or break.");
+}
+
+void WriteVersion() {
+  TextFile& console = TextFile::Console();
+  console.WriteLn("tenvo " TENVO_VERSION " (" TENVO_BUILT_FOR ")");
+  console.WriteLn("Released under the MIT licence.");
+}
+
+}  // namespace tenvo

@@ -1,0 +1,148 @@
+// The run's private scratch folder on Windows: a new directory under the user's temp folder,
+// where every child program runs and the description files appear, removed with everything in
+// it at the end of the run. Without one (the unit tests) the scratch files are those of the
+// current directory.
+#include <windows.h>
+#undef GetCurrentDirectory  // a DOS service of that name is declared below
+
+#include <string>
+#include <vector>
+
+#include "dos/dos_internal.h"
+#include "dos/dos_services.h"
+#include "dos/win32_internal.h"
+
+namespace tenvo {
+namespace {
+
+std::wstring scratch_folder;  // with no trailing "\"; empty until it is made
+
+std::wstring TempBase() {
+  wchar_t buf[MAX_PATH + 1];
+  // GetTempPath2W (Windows 11) gives a system process its own folder; GetTempPathW is the
+  // same for a user's process.
+  using TempPath2 = DWORD(WINAPI*)(DWORD, LPWSTR);
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  auto temp_path2 = kernel == nullptr ? nullptr
+                                      : reinterpret_cast<TempPath2>(reinterpret_cast<void*>(
+                                            GetProcAddress(kernel, "GetTempPath2W")));
+  DWORD n = temp_path2 != nullptr ? temp_path2(MAX_PATH + 1, buf) : 0;
+  if (n == 0 || n > MAX_PATH) n = GetTempPathW(MAX_PATH + 1, buf);
+  if (n == 0 || n > MAX_PATH) return {};
+  std::wstring base(buf, n);
+  while (!base.empty() && (base.back() == L'\\' || base.back() == L'/')) base.pop_back();
+  return base;
+}
+
+// Names of a folder's entries, "." and ".." left out.
+std::vector<std::wstring> EntriesOf(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data,
+                                 FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring_view name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    names.emplace_back(name);
+    if (names.size() > kScratchEntryLimit) break;
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return names;
+}
+
+// Counts entries and bytes below a folder, never following a reparse point; false once either
+// is over the bound or the tree is deeper than any description needs.
+bool WithinBound(const std::wstring& folder, int depth, std::size_t& entries, std::int64_t& bytes) {
+  if (depth > 64) return false;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data,
+                                 FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return true;
+  bool within = true;
+  do {
+    std::wstring_view name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    ++entries;
+    bytes += (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (entries > kScratchEntryLimit || bytes > kScratchByteLimit) {
+      within = false;
+    } else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+               (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+      within = WithinBound(folder + L"\\" + data.cFileName, depth + 1, entries, bytes);
+    }
+  } while (within && FindNextFileW(find, &data));
+  FindClose(find);
+  return within;
+}
+
+}  // namespace
+
+namespace win {
+
+const std::wstring& ScratchFolder() {
+  return scratch_folder;
+}
+
+std::wstring InScratchFolder(const std::wstring& name) {
+  return scratch_folder.empty() ? name : scratch_folder + L"\\" + name;
+}
+
+bool ScratchFolderOverBound() {
+  if (scratch_folder.empty()) return false;
+  std::size_t entries = 0;
+  std::int64_t bytes = 0;
+  return !WithinBound(scratch_folder, 0, entries, bytes);
+}
+
+}  // namespace win
+
+Str255 MakeScratchFolder() {
+  if (!scratch_folder.empty()) return Str255();
+  std::wstring base = TempBase();
+  std::wstring tried = base + L"\\tenvo.*";
+  DWORD error = ERROR_PATH_NOT_FOUND;
+  if (!base.empty()) {
+    DWORD seed = GetCurrentProcessId() ^ static_cast<DWORD>(GetTickCount64());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      wchar_t suffix[16];
+      wsprintfW(suffix, L"%06lx", static_cast<unsigned long>((seed + attempt * 7919u) & 0xFFFFFF));
+      std::wstring folder = base + L"\\tenvo." + suffix;
+      if (CreateDirectoryW(folder.c_str(), nullptr)) {
+        scratch_folder = folder;
+        return Str255();
+      }
+      error = GetLastError();
+      if (error != ERROR_ALREADY_EXISTS) break;
+    }
+  }
+  wchar_t* text = nullptr;
+  FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  std::wstring reason = text != nullptr ? text : L"error";
+  if (text != nullptr) LocalFree(text);
+  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
+                             reason.back() == L' ' || reason.back() == L'.')) {
+    reason.pop_back();
+  }
+  return Str255("Cannot make the scratch folder ") + Str255(win::WideToOem(tried)) + ": " +
+         Str255(win::WideToOem(reason));
+}
+
+void EmptyScratchFolder() {
+  if (scratch_folder.empty()) return;
+  ForgetExaminedFile();
+  win::ForgetFound();
+  for (const std::wstring& name : EntriesOf(scratch_folder)) {
+    win::RemoveScratchEntry(scratch_folder + L"\\" + name);
+  }
+}
+
+void RemoveScratchFolder() {
+  if (scratch_folder.empty()) return;
+  win::RemoveScratchEntry(scratch_folder);
+  scratch_folder.clear();
+}
+
+}  // namespace tenvo

@@ -1,0 +1,207 @@
+// Runs that cannot hurt a sysop's files: the run's scratch folder keeps every extractor and
+// description file out of the current directory, whoever runs it and from wherever, alone or
+// beside another run.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "tests/e2e/archive_e2e_helpers.h"
+
+namespace tenvo::testing {
+namespace {
+
+const std::string kDizBody = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
+const std::string kNone = "No description available.\r\n";
+
+std::vector<std::string> SortedNames(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Makes an area of COUNT small ZIPs named PREFIXnnnn.ZIP, each described "AREA PREFIX file nnnn".
+void MakeZipArea(const std::string& dir, const std::string& prefix, int count) {
+  std::string script = std::string(TENVO_SOURCE_DIR) + "/tests/data/areas/make_area.py";
+  std::string command =
+      "python3 '" + script + "' '" + dir + "' " + prefix + " " + std::to_string(count);
+  ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// cd /srv/area && tenvo . files.bbs: the area's own FILE_ID.DIZ and desc.sdi are its files,
+// listed like any other and left exactly as they were.
+TEST(SafeRunsE2eTest, RunFromInsideTheAreaKeepsItsDescriptionFiles) {
+  Area area;
+  std::string zip = area.AddFixture("diz.zip", "DIZ.ZIP");
+  std::string diz = area.Add("FILE_ID.DIZ", "The area's own words\r\n");
+  std::string sdi = area.Add("desc.sdi", "Also the area's\r\n");
+  RunResult r = RunTenvo({".", "files.bbs"}, {.cwd = area.files, .env = area.Env()});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  std::string listing = ReadFileBytes(area.files + "/files.bbs");
+  EXPECT_NE(listing.find(Prefix("DIZ.ZIP", std::filesystem::file_size(zip)) + kDizBody),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find(Prefix("FILE_ID.DIZ", 22) + kNone), std::string::npos) << listing;
+  EXPECT_NE(listing.find(Prefix("DESC.SDI", 17) + kNone), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("FILES.BBS"), std::string::npos) << listing;
+  EXPECT_EQ(ReadFileBytes(diz), "The area's own words\r\n");
+  EXPECT_EQ(ReadFileBytes(sdi), "Also the area's\r\n");
+  EXPECT_EQ(SortedNames(area.files),
+            (std::vector<std::string>{"DIZ.ZIP", "FILE_ID.DIZ", "desc.sdi", "files.bbs"}));
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// A cron job and an upload hook at once, from one directory, over two areas of 150 ZIPs: each
+// listing holds its own archives' descriptions, every one of them.
+TEST(SafeRunsE2eTest, TwoRunsAtOnceFromOneDirectoryKeepTheirDescriptions) {
+  Area area;
+  std::string a = area.dir.MakeDir("a"), b = area.dir.MakeDir("b");
+  MakeZipArea(a, "A", 150);
+  MakeZipArea(b, "B", 150);
+  RunResult ra, rb;
+  std::thread first([&] {
+    ra = RunTenvo({a, "a.bbs"}, {.cwd = area.work, .env = {{"TMPDIR", area.tmp}}});
+  });
+  std::thread second([&] {
+    rb = RunTenvo({b, "b.bbs"}, {.cwd = area.work, .env = {{"TMPDIR", area.tmp}}});
+  });
+  first.join();
+  second.join();
+  for (const auto& [result, listing_name, prefix] :
+       {std::tuple{&ra, "a.bbs", "A"}, std::tuple{&rb, "b.bbs", "B"}}) {
+    EXPECT_EQ(result->exit_code, 0) << prefix << result->err;
+    std::string listing = ReadFileBytes(area.work + "/" + listing_name);
+    std::string expected = kListingHeader;
+    std::string folder = std::string(prefix) == "A" ? a : b;
+    for (const std::string& name : HostOrder(folder)) {
+      std::string number = name.substr(1, 4);
+      expected += Prefix(name, std::filesystem::file_size(folder + "/" + name)) + "AREA " + prefix +
+                  " file " + number + "\r\n";
+    }
+    EXPECT_EQ(listing, expected) << prefix;
+  }
+  EXPECT_EQ(SortedNames(area.work), (std::vector<std::string>{"a.bbs", "b.bbs"}));
+  EXPECT_EQ(SortedNames(area.tmp), std::vector<std::string>{});
+}
+
+// The BBS account runs it from a directory it cannot write (mode 0555): nothing is written
+// there, and every archive still gets its description.
+TEST(SafeRunsE2eTest, UnprivilegedRunFromAReadOnlyDirectory) {
+  Area area;
+  std::string zip = area.AddFixture("diz.zip", "DIZ.ZIP");
+  std::string out = area.dir.MakeDir("out");
+  std::string listing = out + "/files.bbs";
+  std::vector<std::string> args;
+  if (geteuid() == 0) {
+    struct passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    chmod(area.dir.path().c_str(), 0755);
+    chmod(area.files.c_str(), 0755);
+    chmod(zip.c_str(), 0644);
+    chown(out.c_str(), nobody->pw_uid, nobody->pw_gid);
+    chown(area.tmp.c_str(), nobody->pw_uid, nobody->pw_gid);
+    args = {"--reuid=" + std::to_string(nobody->pw_uid),
+            "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"};
+  }
+  chmod(area.work.c_str(), 0555);
+  for (const std::string& word : CommandFor(TenvoBinary())) args.push_back(word);
+  args.insert(args.end(), {area.files, listing});
+  RunResult r =
+      geteuid() == 0
+          ? RunTenvo(args, {.cwd = area.work, .env = area.Env(), .program = "/usr/bin/setpriv"})
+          : RunTenvo({area.files, listing}, {.cwd = area.work, .env = area.Env()});
+  chmod(area.work.c_str(), 0755);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(ReadFileBytes(listing),
+            kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(zip)) + kDizBody);
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// A scratch folder that cannot be made ends the run with exit code 7 and a reason naming it,
+// before the listing is touched.
+TEST(SafeRunsE2eTest, ScratchFolderThatCannotBeMadeStopsBeforeTheListing) {
+  Area area;
+  std::string zip = area.AddFixture("diz.zip", "DIZ.ZIP");
+  std::string missing = area.dir / "no-such-folder";
+  RunResult r = area.Run("", {{"TMPDIR", missing}});
+  EXPECT_EQ(r.exit_code, 7);
+  EXPECT_EQ(r.out, Banner() + ErrorReport(7) + "Cannot make the scratch folder " + missing +
+                       "/tenvo.XXXXXX: No such file or directory\r\n");
+  EXPECT_FALSE(std::filesystem::exists(area.work + "/files.bbs"));
+  // An existing listing is not changed either.
+  WriteFileBytes(area.work + "/files.bbs", "OLD\r\n\x1a");
+  r = area.Run("", {{"TMPDIR", missing}});
+  EXPECT_EQ(r.exit_code, 7);
+  EXPECT_EQ(ReadFileBytes(area.work + "/files.bbs"), "OLD\r\n\x1a");
+}
+
+// A dropped SSH session (SIGHUP) or SIGQUIT ends the run as SIGTERM does: exit code 255, every
+// entry written so far in the file and an open line ended, the scratch folder gone; the next
+// appending run starts its first entry on a line of its own.
+TEST(SafeRunsE2eTest, HangupAndQuitLeaveAWholeListing) {
+  // More console output than a pipe holds many times over, so the run is still going when the
+  // signal comes, whatever the machine's speed.
+  Area area;
+  MakeZipArea(area.files, "H", 400);
+  RunResult full = RunTenvo({area.files, "full.bbs"}, {.cwd = area.work, .env = area.Env()});
+  ASSERT_EQ(full.exit_code, 0);
+  std::string complete = ReadFileBytes(area.work + "/full.bbs");
+  std::filesystem::remove(area.work + "/full.bbs");
+  for (int signal_number : {SIGHUP, SIGQUIT}) {
+    RunResult r = RunTenvo({area.files, "files.bbs"},
+                           {.cwd = area.work,
+                            .env = area.Env(),
+                            .signal_after_bytes = static_cast<long>(full.out.size() / 10),
+                            .signal_number = signal_number});
+    EXPECT_EQ(r.exit_code, 255) << signal_number;
+    EXPECT_TRUE(r.out.ends_with(UsageBlock())) << signal_number;
+    std::string partial = area.Listing();
+    ASSERT_TRUE(partial.ends_with("\r\n")) << signal_number;
+    EXPECT_LT(partial.size(), complete.size()) << signal_number;
+    bool whole_lines = complete.compare(0, partial.size(), partial) == 0;
+    bool open_line_ended =
+        complete.compare(0, partial.size() - 2, partial, 0, partial.size() - 2) == 0;
+    EXPECT_TRUE(whole_lines || open_line_ended) << signal_number;
+    EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << signal_number;
+    // The appending run: its entries follow on lines of their own.
+    RunResult again = area.Run();
+    EXPECT_EQ(again.exit_code, 0);
+    EXPECT_EQ(area.Listing(), partial + complete.substr(kListingHeader.size())) << signal_number;
+    std::filesystem::remove(area.work + "/files.bbs");
+  }
+  // While an extractor runs: its whole group is stopped with the run.
+  for (int signal_number : {SIGHUP, SIGQUIT}) {
+    Area slow_area;
+    std::string slow = slow_area.Script("slow.sh", "sleep 30 & sleep 30\n");
+    std::string program = slow_area.Program("tenvo", "unZIP=" + slow + "\r\n");
+    slow_area.AddFixture("diz.zip", "SLOW.ZIP");
+    RunResult r = RunTenvo({slow_area.files, "files.bbs"}, {.cwd = slow_area.work,
+                                                            .env = slow_area.Env(),
+                                                            .program = program,
+                                                            .signal_after_ms = 300,
+                                                            .signal_after_output = true,
+                                                            .signal_number = signal_number});
+    EXPECT_EQ(r.exit_code, 255) << signal_number;
+    EXPECT_EQ(slow_area.Listing(),
+              kListingHeader +
+                  Prefix("SLOW.ZIP", std::filesystem::file_size(slow_area.files + "/SLOW.ZIP")) +
+                  "\r\n")
+        << signal_number;
+    EXPECT_EQ(slow_area.Leftovers(), std::vector<std::string>{}) << signal_number;
+  }
+}
+
+}  // namespace
+}  // namespace tenvo::testing
