@@ -170,9 +170,9 @@ TEST_F(DosServicesTest, ScratchNamesNeverFollowLinks) {
   EXPECT_NE(access("File_Id.Diz", F_OK), 0);
 }
 
-// Clearing the read-only attribute before a scratch name is erased touches the file only when
-// the name is its only one: a second name of a file elsewhere leaves that file's mode alone,
-// and the erase removes just the name.
+// Clearing the read-only attribute of a scratch name touches the file only when the name is
+// its only one: a second name of a file elsewhere leaves that file's mode alone, counts as
+// absent, and removing the name removes just the name.
 TEST_F(DosServicesTest, ScratchNameOfAFileElsewhereKeepsItsMode) {
   DeclareScratchName("FILE_ID.DIZ");
   TempDir outside;
@@ -185,8 +185,8 @@ TEST_F(DosServicesTest, ScratchNameOfAFileElsewhereKeepsItsMode) {
   struct stat st;
   ASSERT_EQ(stat(shared.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
-  DeleteIfExists("FILE_ID.DIZ");
-  EXPECT_EQ(IoResult(), 0);
+  EXPECT_FALSE(FileExists("FILE_ID.DIZ"));
+  EXPECT_TRUE(RemoveScratchEntries("FILE_ID.DIZ"));
   EXPECT_NE(access("FILE_ID.DIZ", F_OK), 0);
   ASSERT_EQ(stat(shared.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);

@@ -144,9 +144,9 @@ TEST(ScratchFilesE2eTest, UnreadableHardLinkIsNeitherChangedNorRead) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
-// An extractor that leaves FILE_ID.DIZ as a second name of a read-only file elsewhere: the
-// file is readable, so it is this archive's description, and removing the name afterwards
-// changes nothing of that file, its mode least of all.
+// An extractor that leaves FILE_ID.DIZ as a second name of a read-only file elsewhere, which
+// this process may read: a file of more than one name is no description, and removing the
+// name changes nothing of that file, its mode least of all.
 TEST(ScratchFilesE2eTest, ReadOnlyHardLinkKeepsItsMode) {
   Area area;
   std::string shared = area.dir.Write("shared.txt", "Shared words\r\n");
@@ -159,7 +159,7 @@ TEST(ScratchFilesE2eTest, ReadOnlyHardLinkKeepsItsMode) {
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(area.Listing(), kListingHeader +
                                 Prefix("LINKED.ZIP", std::filesystem::file_size(linked)) +
-                                "Shared words\r\n");
+                                kNone);
   struct stat st {};
   ASSERT_EQ(stat(shared.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
@@ -168,18 +168,20 @@ TEST(ScratchFilesE2eTest, ReadOnlyHardLinkKeepsItsMode) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
-// What the FILE_ID.DIZ run leaves under either name (here a folder FILE_ID.DIZ, which is no
-// description, and a stale DESC.SDI) is gone before the DESC.SDI run starts: the extractor
-// finds neither name on its second call, wherever the program runs it, and a second call that
-// brings nothing leaves the archive without a description rather than with the stale one.
+// What the FILE_ID.DIZ run leaves (here a folder FILE_ID.DIZ, which is no description, a
+// stale DESC.SDI and a member of another name) is gone before the DESC.SDI run starts: the
+// extractor, run where the program runs it, finds nothing there on its second call, and a
+// second call that brings nothing leaves the archive without a description rather than with
+// the stale one.
 TEST(ScratchFilesE2eTest, FirstRunsLeftoversGoBeforeTheSecondRun) {
   Area area;
   std::string fake = area.Script(
       "leaver.sh",
       "case \"$2\" in\n"
-      "  FILE_ID.DIZ) mkdir FILE_ID.DIZ; printf 'Stale words\\r\\n' > DESC.SDI ;;\n"
+      "  FILE_ID.DIZ) mkdir FILE_ID.DIZ; printf 'Stale words\\r\\n' > DESC.SDI\n"
+      "    printf 'x' > OTHER.TXT ;;\n"
       "  DESC.SDI)\n"
-      "    left=$(ls -A | grep -i -x -e file_id.diz -e desc.sdi | tr '\\n' ' ')\n"
+      "    left=$(ls -A | tr '\\n' ' ')\n"
       "    case \"$1\" in\n"
       "      *CHECKED*) printf 'Left before the second run: [%s]\\r\\n' \"$left\" > DESC.SDI ;;\n"
       "    esac ;;\n"
