@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/e2e/archive_e2e_helpers.h"
+#include "tests/e2e/unprivileged_run.h"
 
 namespace tenvo::testing {
 namespace {
@@ -25,51 +26,6 @@ namespace {
 const std::string kDizBody = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
 const std::string kSdiBody = "Tenvo test archive, described by DESC.SDI\r\n";
 const std::string kNone = "No description available.\r\n";
-
-// Mode 000 means nothing to root, so where the tests run as root the program runs as the user
-// nobody, in an area that user may use; an ordinary user runs it as itself.
-struct UnprivilegedRun {
-  bool as_nobody = geteuid() == 0;
-  uid_t uid = getuid();
-  gid_t gid = getgid();
-
-  UnprivilegedRun() {
-    if (!as_nobody) return;
-    struct passwd* nobody = getpwnam("nobody");
-    if (nobody == nullptr) {
-      as_nobody = false;
-      return;
-    }
-    uid = nobody->pw_uid;
-    gid = nobody->pw_gid;
-  }
-  // Hands the area to that user: it may read everything and write in the working folder.
-  void Prepare(const Area& area) const {
-    if (!as_nobody) return;
-    chmod(area.dir.path().c_str(), 0755);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(area.dir.path())) {
-      if (entry.path().string().rfind(area.work, 0) == 0) {
-        lchown(entry.path().c_str(), uid, gid);
-      } else if (!entry.is_symlink()) {
-        struct stat st {};
-        if (stat(entry.path().c_str(), &st) != 0) continue;
-        mode_t mode = st.st_mode & 07777;
-        chmod(entry.path().c_str(), mode | 0444 | ((mode & 0100) != 0 ? 0111 : 0));
-      }
-    }
-    chown(area.work.c_str(), uid, gid);
-    chown(area.tmp.c_str(), uid, gid);
-  }
-  // Runs the program over the area, which Prepare has handed over.
-  RunResult Run(const Area& area, const std::string& program) const {
-    if (!as_nobody) return area.Run(program);
-    std::vector<std::string> args = {"--reuid=" + std::to_string(uid),
-                                     "--regid=" + std::to_string(gid), "--clear-groups"};
-    for (const std::string& word : CommandFor(program)) args.push_back(word);  // cross builds
-    args.insert(args.end(), {area.files, "files.bbs"});
-    return RunTenvo(args, {.cwd = area.work, .env = area.Env(), .program = "/usr/bin/setpriv"});
-  }
-};
 
 std::string ShippedConfig() {
   return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
@@ -84,6 +40,7 @@ std::string Upper(std::string text) {
 // lhasa too from a Unix header) is still read: the extracted file is the program's own.
 TEST(ScratchFilesE2eTest, DescriptionStoredWithoutPermissionsIsRead) {
   UnprivilegedRun as;
+  if (!as.Possible()) GTEST_SKIP() << kNoUnprivilegedUser;
   for (const char* fixture : {"locked.zip", "locked.arj", "locked.lzh"}) {
     Area area;
     std::string program = area.Program("tenvo", ShippedConfig());
@@ -111,6 +68,7 @@ TEST(ScratchFilesE2eTest, DescriptionStoredWithoutPermissionsIsRead) {
 // file's mode is never changed, this archive gets no description, and the run goes on.
 TEST(ScratchFilesE2eTest, UnreadableHardLinkIsNeitherChangedNorRead) {
   UnprivilegedRun as;
+  if (!as.Possible()) GTEST_SKIP() << kNoUnprivilegedUser;
   Area area;
   std::string shared = area.dir.Write("shared.txt", "Not for the listing\r\n");
   std::string fake = area.Script("linker.sh",
