@@ -93,6 +93,10 @@ Extraction RunExtractor(const Str255& path, const Str255& member, const Str255& 
     Warn(HostPathForMessage(path),
          "extraction stopped at the time limit of " + std::to_string(seconds) + " seconds");
   }
+  if (end == ChildEnd::kOverBound) {
+    Warn(HostPathForMessage(path),
+         "extraction stopped: it left more than 64 MiB or 10,000 entries in the scratch folder");
+  }
   if (end == ChildEnd::kStopped || end == ChildEnd::kOverBound) return Extraction::kStopped;
   // The member's bare name looks in the scratch folder, where the extractor put it.
   return FileExists(member) ? Extraction::kPresent : Extraction::kAbsent;

@@ -107,13 +107,15 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
 
 void ListWithoutPath(const Str255& directory, TextFile& listing, const FileEntry& entry) {
   TextFile& console = TextFile::Console();
+  // The name is an uploader's text on this route too: no control byte of it reaches the
+  // console.
   console.Write("Processing: ");
-  console.Write(directory);
-  console.WriteLn(entry.name);
+  console.Write(ShownText(directory));
+  console.WriteLn(ShownText(entry.name));
   WriteEntryPrefix(listing, entry);
   console.Write("No description available for: ");
-  console.Write(directory);
-  console.Write(entry.name);
+  console.Write(ShownText(directory));
+  console.Write(ShownText(entry.name));
   console.WriteLn(".");
   listing.WriteLn("No description available.");
   CountListed(Tally::kUndescribed);

@@ -83,6 +83,17 @@ void TextFile::Rewrite() {
   StartOutput(handle);
 }
 
+void TextFile::RewriteNew() {
+  if (!PrepareOpen()) return;
+  int handle = -1;
+  int code = DosCreateNew(name_, handle);
+  if (code != 0) {
+    SetIoError(code);
+    return;
+  }
+  StartOutput(handle);
+}
+
 void TextFile::Append() {
   if (!PrepareOpen()) return;
   int handle = -1;
@@ -243,18 +254,19 @@ void TextFile::WriteNumber(std::int64_t value, int width) {
 }
 
 void TextFile::WriteLn(std::string_view text) {
+  std::string_view line_end = lf_line_ends_ ? "\n" : "\r\n";
   if (text.empty()) {
-    Write("\r\n");
+    Write(line_end);
     return;
   }
   if (console_) {
     std::string line(text);
-    line += "\r\n";
+    line += line_end;
     Write(line);
     return;
   }
   Write(text);
-  Write("\r\n");
+  Write(line_end);
 }
 
 void TextFile::Register() {
@@ -287,7 +299,13 @@ void TextFile::FlushAllForStop() {
     }
     // A line this run left open is ended, so that a later run that extends the file starts
     // on a line of its own instead of continuing this one.
-    if (open_line) DosWrite(file->handle_, "\r\n", 2);
+    if (open_line) {
+      if (file->lf_line_ends_) {
+        DosWrite(file->handle_, "\n", 1);
+      } else {
+        DosWrite(file->handle_, "\r\n", 2);
+      }
+    }
     file->passed_on_open_line_ = false;
   }
 }

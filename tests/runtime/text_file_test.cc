@@ -167,6 +167,37 @@ TEST(TextFileTest, StopEndsALineThisRunLeftOpen) {
   }
 }
 
+// A file told to end its lines in LF alone does so in every line it writes, the one that
+// the end of a run closes included; a file told nothing keeps CR LF.
+TEST(TextFileTest, LfLineEndsWhenTold) {
+  TempDir dir;
+  std::string path = dir / "list.bbs";
+  {
+    TextFile file;
+    file.Assign(Str255(TypedForm(path)));
+    file.UseLfLineEnds(true);
+    file.Rewrite();
+    ASSERT_EQ(IoResult(), 0);
+    file.WriteLn("one");
+    file.WriteLn();
+    for (int i = 0; i < 30; ++i) file.WriteLn("0123456789");  // buffer fills between
+    file.Write("open  ");
+    TextFile::FlushAllForStop();
+    file.Close();
+    ASSERT_EQ(IoResult(), 0);
+  }
+  std::string expected = "one\n\n";
+  for (int i = 0; i < 30; ++i) expected += "0123456789\n";
+  EXPECT_EQ(ReadFileBytes(path), expected + "open  \n");
+
+  TextFile other;
+  other.Assign(Str255(TypedForm(path)));
+  other.Rewrite();
+  other.WriteLn("two");
+  other.Close();
+  EXPECT_EQ(ReadFileBytes(path), "two\r\n");
+}
+
 TEST(TextFileTest, ReadOnlyFilesRefuseWritingButCanBeRead) {
   TempDir dir;
   std::string path = dir.Write("ro.bbs", "old\r\n");
