@@ -299,7 +299,7 @@ def run_tenvo(tenvo, config, style_lines, area, root, style):
     done = subprocess.run(emulator + [program, area, "files.bbs"], cwd=work, capture_output=True,
                           timeout=60, env=dict(os.environ, LC_ALL="C"))
     with open(os.path.join(work, "files.bbs"), "rb") as f:
-        return done.returncode, f.read(), os.path.join(work, "files.bbs")
+        return done.returncode, done.stderr, f.read(), os.path.join(work, "files.bbs")
 
 
 def check(importers, listing, truth, area, root, style, text=False):
@@ -406,10 +406,12 @@ def main():
         make_area(area)
         listings = {}
         for style, style_lines in STYLES.items():
-            code, data, path = run_tenvo(a.tenvo, a.config, style_lines, area, root, style)
+            code, err, data, path = run_tenvo(a.tenvo, a.config, style_lines, area, root, style)
             want, truth = expected_listing(area, style)
             if code != 0:
                 failures.append("%s: exit code %d" % (style, code))
+            if err:
+                failures.append("%s: standard error %r" % (style, err))
             if data != want:
                 failures.append("%s: listing differs\n  got  %r\n  want %r" % (style, data, want))
             listings[style] = (path, truth)
