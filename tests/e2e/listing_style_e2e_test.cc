@@ -93,6 +93,7 @@ TEST(ListingStyleE2eTest, EveryStyleWritesItsListing) {
     RunResult r = area.Run(program);
     EXPECT_EQ(r.exit_code, 0) << c.what;
     EXPECT_EQ(r.out, area.Console()) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
     EXPECT_EQ(area.Listing(),
               (c.header ? kListingHeader : "") + area.Entries(c.host_names, c.continuation))
         << c.what;
@@ -145,6 +146,7 @@ TEST(ListingStyleE2eTest, ShorterColumnsAndLfLineEnds) {
     RunResult r = area.Run(program);
     EXPECT_EQ(r.exit_code, 0) << c.what;
     EXPECT_EQ(r.out, area.Console()) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
     EXPECT_EQ(area.Listing(),
               c.header + area.Entries(c.host_names, c.continuation, c.columns, c.line_end))
         << c.what;
@@ -241,6 +243,8 @@ TEST(ListingStyleE2eTest, AppendingKeepsWhatTheListingHolds) {
   WriteFileBytes(area.work + "/files.bbs", classic_listing);
   RunResult r = area.Run(program);
   EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, area.Console());
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(area.Listing(),
             classic_listing + area.Entries(false, std::string(13, ' '), "name", "\n"));
 }

@@ -14,8 +14,8 @@ without a description), runs the built tenvo over it once per listing style, and
 usage: listing_styles_test.py --tenvo PROGRAM --config SHIPPED_CFG --importers DIR
        [--report]   (prints check.py's own figures for the classic and recommended styles)
 
-The importer models live outside the source tree; without check.py the test is skipped
-(exit code 77, which CTest reports as skipped).
+The importer models live outside the source tree, in ../shared/importers; without check.py
+the test fails, naming the folder where it looked.
 """
 
 import argparse
@@ -29,7 +29,6 @@ import tempfile
 import time
 import zipfile
 
-SKIP = 77
 HEADER = ("Filename       Size      Date    Description of File Contents\r\n"
           "============ ========  ========  =============================================\r\n")
 
@@ -300,7 +299,7 @@ def run_tenvo(tenvo, config, style_lines, area, root, style):
     done = subprocess.run(emulator + [program, area, "files.bbs"], cwd=work, capture_output=True,
                           timeout=60, env=dict(os.environ, LC_ALL="C"))
     with open(os.path.join(work, "files.bbs"), "rb") as f:
-        return done.returncode, f.read(), os.path.join(work, "files.bbs")
+        return done.returncode, done.stderr, f.read(), os.path.join(work, "files.bbs")
 
 
 def check(importers, listing, truth, area, root, style, text=False):
@@ -397,8 +396,8 @@ def main():
     ap.add_argument("--report", action="store_true")
     a = ap.parse_args()
     if not os.path.isfile(os.path.join(a.importers, "check.py")):
-        print("SKIP: no importer models at %s (check.py is not there)" % a.importers)
-        return SKIP
+        print("FAIL: no importer models at %s (check.py is not there)" % a.importers)
+        return 1
 
     failures = []
     root = tempfile.mkdtemp(prefix="tenvo-styles-")
@@ -407,10 +406,12 @@ def main():
         make_area(area)
         listings = {}
         for style, style_lines in STYLES.items():
-            code, data, path = run_tenvo(a.tenvo, a.config, style_lines, area, root, style)
+            code, err, data, path = run_tenvo(a.tenvo, a.config, style_lines, area, root, style)
             want, truth = expected_listing(area, style)
             if code != 0:
                 failures.append("%s: exit code %d" % (style, code))
+            if err:
+                failures.append("%s: standard error %r" % (style, err))
             if data != want:
                 failures.append("%s: listing differs\n  got  %r\n  want %r" % (style, data, want))
             listings[style] = (path, truth)
