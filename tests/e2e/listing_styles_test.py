@@ -182,6 +182,21 @@ GUIDE = [
     ("synchronet", "bar-noheader", dict(BAR_TEXTS, **NOT_A_LETTER)),
     # And of WWIV on Linux with CR LF line ends.
     ("wwiv", "bar-noheader", {ALL: "CR kept"}),
+    # One listing for four of the six.
+    ("synchronet --desc-off 33", "downloads-bar-host-noheader",
+     dict(BAR_TEXTS, **TOO_LONG_DOWNLOADS)),
+    ("synchronet_addfiles_c --desc-off 33", "downloads-bar-host-noheader",
+     dict(TOO_LONG_DOWNLOADS, **{"kraken4.zip": "cut", "hotweek.zip": "garbled"})),
+    ("maximus_fb --datelist", "downloads-bar-host-noheader", MAXIMUS),
+    ("maximus_fb", "downloads-bar-host-noheader", MAXIMUS),
+]
+
+# Figures the guide's text gives beside the table, each as check.py prints it.
+TEXT_FIGURES = [
+    ("synchronet --desc-off 33", "bar-noheader"),
+    ("synchronet", "bar-noheader"),
+    ("mystic --desc-start 34", "bar-noheader"),
+    ("synchronet_addfiles_c --desc-off 33", "downloads-bar-host-noheader"),
 ]
 
 # The rows of the README's import table: the option set and the style recommended.
@@ -385,6 +400,13 @@ def readme_failures(readme, printed):
         # The manual page gives the same figures, each on a line of its own text.
         if not any(l.split(": ")[-1].startswith(figure + ".") for l in manual):
             failures.append("docs/tenvo.1: no line gives %s's figures %r" % (package, figure))
+    with open(readme, encoding="utf-8") as f:
+        text = " ".join(f.read().split())
+    for label, style in TEXT_FIGURES:
+        figure = figures(printed[style], label)
+        if figure not in text:
+            failures.append("README: the text does not give %s with %s as %r" % (
+                label, style, figure))
     return failures
 
 
