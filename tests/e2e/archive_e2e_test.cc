@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/e2e/archive_e2e_helpers.h"
+#include "tests/e2e/unprivileged_run.h"
 
 namespace tenvo::testing {
 namespace {
@@ -199,7 +200,8 @@ TEST(ArchiveE2eTest, RealArchivesFromTheSharedCollection) {
   ASSERT_TRUE(ExtractorsInstalled());
   const std::string root = std::string(TENVO_SHARED_DIR) + "/archives/";
   if (!std::filesystem::exists(root + "families.tsv")) {
-    GTEST_SKIP() << "the shared archive collection is not at " << root;
+    GTEST_FAIL() << "the shared archive collection is not at " << root
+                 << " (the shared folder beside the repository)";
   }
   struct Sample {
     const char* source;
@@ -484,9 +486,10 @@ TEST(ArchiveE2eTest, ConfigFileOfTheProgramsOwnName) {
 // A configuration file that is there but cannot be read stops the run with code 7 before any
 // file is looked at; the existing listing stays as it was.
 TEST(ArchiveE2eTest, UnreadableConfigFileEndsTheRunWith7) {
-  std::vector<std::string> ways = {"read fails"};
-  if (geteuid() != 0) ways.push_back("no read permission");
-  for (const std::string& way : ways) {
+  // A mode of 000 binds root too once the program runs as nobody.
+  UnprivilegedRun as;
+  ASSERT_TRUE(as.Possible()) << kNoUnprivilegedUser;
+  for (const std::string way : {"read fails", "no read permission"}) {
     Area area;
     std::string calls = area.dir / "extractor.log";
     area.AddFixture("diz.zip", "DIZ.ZIP");
@@ -497,10 +500,16 @@ TEST(ArchiveE2eTest, UnreadableConfigFileEndsTheRunWith7) {
       std::filesystem::create_symlink("/proc/self/mem", config);
     } else {
       WriteFileBytes(config, "unZIP=unzip -o -j -C -qq\r\n");
-      chmod(config.c_str(), 0);
     }
     WriteFileBytes(area.work + "/files.bbs", "OLD LISTING\r\n");
-    RunResult r = area.Run(program);
+    RunResult r;
+    if (way == "read fails") {
+      r = area.Run(program);
+    } else {
+      as.Prepare(area);
+      chmod(config.c_str(), 0);
+      r = as.Run(area, program);
+    }
     EXPECT_EQ(r.out, Banner() + ErrorReport(7)) << way;
     EXPECT_EQ(r.exit_code, 7) << way;
     EXPECT_EQ(area.Listing(), "OLD LISTING\r\n") << way;

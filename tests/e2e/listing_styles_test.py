@@ -14,8 +14,8 @@ without a description), runs the built tenvo over it once per listing style, and
 usage: listing_styles_test.py --tenvo PROGRAM --config SHIPPED_CFG --importers DIR
        [--report]   (prints check.py's own figures for the classic and recommended styles)
 
-The importer models live outside the source tree; without check.py the test is skipped
-(exit code 77, which CTest reports as skipped).
+The importer models live outside the source tree, in ../shared/importers; without check.py
+the test fails, naming the folder where it looked.
 """
 
 import argparse
@@ -30,7 +30,6 @@ import time
 
 from linux_like_area import AREA, make_area
 
-SKIP = 77
 HEADER = ("Filename       Size      Date    Description of File Contents\r\n"
           "============ ========  ========  =============================================\r\n")
 
@@ -307,8 +306,8 @@ def main():
     ap.add_argument("--report", action="store_true")
     a = ap.parse_args()
     if not os.path.isfile(os.path.join(a.importers, "check.py")):
-        print("SKIP: no importer models at %s (check.py is not there)" % a.importers)
-        return SKIP
+        print("FAIL: no importer models at %s (check.py is not there)" % a.importers)
+        return 1
 
     failures = []
     root = tempfile.mkdtemp(prefix="tenvo-styles-")

@@ -11,8 +11,8 @@ cpack=$1 build=$2 source=$3 architecture=${4:-}
 
 for tool in "$cpack" dpkg-deb dpkg-shlibdeps lintian gzip; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit 77
+    echo "FAIL: $tool is not installed (tools/test.sh installs it with the packaging tools)"
+    exit 1
   fi
 done
 

@@ -100,6 +100,16 @@ TEST(TextFileTest, AppendCutsAtCtrlZOnlyInTheLast128Bytes) {
        std::string(100, '.') + "\x1A" + std::string(150, '-') + "NEW"},
       {"no line end", "no line endNEW"},
       {"", "NEW"},
+      // The window's edges: a Ctrl-Z exactly 128 bytes from the end is inside it, one 129
+      // bytes from the end is not, in a file just longer than the window and in one of
+      // exactly its size.
+      {"x\x1A" + std::string(127, '.'), "xNEW"},
+      {"\x1A" + std::string(127, '.'), "NEW"},
+      {"\x1A" + std::string(128, '.'), "\x1A" + std::string(128, '.') + "NEW"},
+      {"xy\x1A" + std::string(128, '.'), "xy\x1A" + std::string(128, '.') + "NEW"},
+      {std::string(300, '.') + "\x1A" + std::string(127, '-'), std::string(300, '.') + "NEW"},
+      {std::string(300, '.') + "\x1A" + std::string(128, '-'),
+       std::string(300, '.') + "\x1A" + std::string(128, '-') + "NEW"},
   };
   for (const Case& c : cases) {
     std::string path = dir.Write("list.bbs", c.before);
