@@ -77,6 +77,11 @@ bool IsPlainWords(std::string_view command) {
 }
 
 Extraction RunExtractor(const Str255& path, const Str255& member, const Str255& command) {
+  return RunExtractorFor(path, member, member, command);
+}
+
+Extraction RunExtractorFor(const Str255& path, const Str255& member, const Str255& scratch_name,
+                           const Str255& command) {
   int seconds = ExtractorTimeLimit();
   ChildEnd end = ChildEnd::kNotStarted;
   if (GetEnvValue("COMSPEC").Empty() && IsPlainWords(command.View())) {
@@ -104,7 +109,7 @@ Extraction RunExtractor(const Str255& path, const Str255& member, const Str255& 
   }
   if (end == ChildEnd::kStopped || end == ChildEnd::kOverBound) return Extraction::kStopped;
   // The member's bare name looks in the scratch folder, where the extractor put it.
-  return FileExists(member) ? Extraction::kPresent : Extraction::kAbsent;
+  return FileExists(scratch_name) ? Extraction::kPresent : Extraction::kAbsent;
 }
 
 }  // namespace tenvo

@@ -25,6 +25,10 @@ enum class Extraction {
 // a command of plain words the extractor is started itself, otherwise through the command
 // interpreter; either way it gets the same arguments.
 Extraction RunExtractor(const Str255& path, const Str255& member, const Str255& command);
+// The same, asking for the member under its stored spelling and looking for the scratch name
+// (in any case) afterwards.
+Extraction RunExtractorFor(const Str255& path, const Str255& stored_name,
+                           const Str255& scratch_name, const Str255& command);
 
 // True when the command is only words of letters, digits and "-_./=+,:@%" separated by
 // blanks: nothing in it that a command interpreter would read.

@@ -100,7 +100,7 @@ TEST(InProcessE2eTest, TheDirectorySaysWhichRunsHappen) {
     at = end + 1;
   }
   std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(lines, (std::vector<std::string>{"BZIP2.ZIP DESC.SDI", "DAMAGED.ZIP FILE_ID.DIZ",
+  EXPECT_EQ(lines, (std::vector<std::string>{"BZIP2.ZIP desc.sdi", "DAMAGED.ZIP FILE_ID.DIZ",
                                              "GAME DESC.SDI", "GAME FILE_ID.DIZ"}));
   EXPECT_NE(r.err.find("tenvo: " + area.files +
                        "/DAMAGED.ZIP: FILE_ID.DIZ does not match the archive's directory; "
@@ -108,6 +108,49 @@ TEST(InProcessE2eTest, TheDirectorySaysWhichRunsHappen) {
             std::string::npos)
       << r.err;
   EXPECT_NE(area.Listing().find("Tenvo Test Archive 1.0"), std::string::npos);
+}
+
+// Every family with a directory reader: no run for an archive that lists no description at
+// the top, a run under the stored spelling for one that does, and an extraction that does not
+// match the directory is no description, with a warning.
+TEST(InProcessE2eTest, EveryFamilysDirectoryDecidesAndChecks) {
+  Area area;
+  std::string log = area.dir / "runs.log";
+  // Writes eight bytes under the name asked for: right for no member of the fixtures.
+  std::string fake = area.Script("fake.sh", "echo \"$(basename \"$1\") $2\" >> '" + log +
+                                                "'\nprintf 'wrong!\\r\\n' > \"$2\"\n");
+  std::string config = "InProcess=yes\r\n";
+  for (const char* key : {"unARJ", "unLHA", "unARC", "unRAR"}) {
+    config += std::string(key) + "=" + fake + "\r\n";
+  }
+  const std::vector<std::string> quiet = {"none.arj", "sub.arj",  "none.lzh",
+                                          "sub.lzh",  "none.arc", "sub.rar"};
+  for (const std::string& fixture : quiet) area.AddFixture(fixture, fixture);
+  area.AddFixture("lower.lzh", "lower.lzh");
+  area.AddFixture("both.rar", "both.rar");
+  RunResult r = area.Run(area.Program("tenvo", config));
+  EXPECT_EQ(r.exit_code, 0);
+  std::string runs = ReadFileBytes(log);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < runs.size();) {
+    std::size_t end = runs.find('\n', at);
+    lines.push_back(runs.substr(at, end - at));
+    at = end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"both.rar DESC.SDI", "both.rar FILE_ID.DIZ",
+                                             "lower.lzh file_id.diz"}));
+  for (const char* warned :
+       {"lower.lzh: file_id.diz", "both.rar: FILE_ID.DIZ", "both.rar: DESC.SDI"}) {
+    EXPECT_NE(r.err.find("/" + std::string(warned) +
+                         " as extracted does not match the archive's "
+                         "directory ("),
+              std::string::npos)
+        << warned << "\n"
+        << r.err;
+  }
+  EXPECT_EQ(area.Listing().find("wrong!"), std::string::npos) << area.Listing();
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
 }  // namespace
