@@ -106,23 +106,33 @@ void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& comm
         WarnDamagedMember(path, t.member);
       }
     }
-    bool free = t.free;
-    if (extracted_before) {
-      // What the earlier run left, under either name or any other, goes before this one.
-      EmptyScratchFolder();
-      RemoveScratchEntries(kFileIdDiz);
-      free = RemoveScratchEntries(t.name);
-    }
-    if (!free) continue;
-    Extraction got = RunExtractorFor(path, t.member.stored_name, t.name, command);
-    extracted_before = true;
-    if (got == Extraction::kPresent) {
-      if (!t.member.plain_file || ExtractionMatches(path, t.name, t.member)) {
-        fetched.file = t.name;
-        return;
+    // The family's command, then its further extractors: only for a plain file, whose
+    // extraction can be checked against the directory, and not for an encrypted one, which
+    // no extractor can unpack without the password.
+    ArchiveFamily family = ArchiveFamily::kZip;
+    bool more = t.member.plain_file && !t.member.encrypted && FamilyOfKind(kind, family);
+    int further = more ? FurtherExtractorCount(family) : 0;
+    for (int index = -1; index < further; ++index) {
+      const Str255& extractor = index < 0 ? command : FurtherExtractor(family, index);
+      bool free = t.free;
+      if (extracted_before) {
+        // What the earlier run left, under either name or any other, goes before this one.
+        EmptyScratchFolder();
+        RemoveScratchEntries(kFileIdDiz);
+        free = RemoveScratchEntries(t.name);
       }
+      if (!free) break;
+      Extraction got = RunExtractorFor(path, t.member.stored_name, t.name, extractor);
+      extracted_before = true;
+      if (got == Extraction::kPresent) {
+        if (!t.member.plain_file || ExtractionMatches(path, t.name, t.member)) {
+          fetched.file = t.name;
+          return;
+        }
+      }
+      // An extractor stopped at a limit ends the tries for this archive.
+      if (got == Extraction::kStopped) return;
     }
-    if (got == Extraction::kStopped) return;
   }
 }
 

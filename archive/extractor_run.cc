@@ -39,6 +39,16 @@ constexpr std::array<KindEntry, 13> kEntryForKind = {{
 
 }  // namespace
 
+bool FamilyOfKind(const ArchiveKind& kind, ArchiveFamily& family) {
+  for (const KindEntry& entry : kEntryForKind) {
+    if (kind == entry.kind) {
+      family = entry.family;
+      return true;
+    }
+  }
+  return false;
+}
+
 Str255 CommandForFile(const Str255& path) {
   ArchiveKind kind;
   return CommandForFile(path, kind);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "archive/archive_identification.h"
+#include "archive/extractor_table.h"
 #include "base/short_string.h"
 
 namespace tenvo {
@@ -14,6 +15,8 @@ namespace tenvo {
 Str255 CommandForFile(const Str255& path);
 // The same, giving the archive kind that chose the command as well.
 Str255 CommandForFile(const Str255& path, ArchiveKind& kind);
+// The family whose extractor serves the kind; false for "Error" and an unknown kind.
+bool FamilyOfKind(const ArchiveKind& kind, ArchiveFamily& family);
 // What one extractor run brought.
 enum class Extraction {
   kPresent,  // a file of the member's name is in the current directory
