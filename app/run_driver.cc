@@ -90,6 +90,7 @@ void RunTenvo() {
   Str255 no_folder = MakeScratchFolder();
   if (!no_folder.Empty()) StopWithReason(kExitIoCheck, no_folder);
   static TextFile listing;
+  listing.UseLfLineEnds(CurrentListingStyle().lf_line_ends);
   bool listing_exists = FileExists(listing_spec.spelled);
   if (listing_exists) RefuseListingThatIsNotText(listing_spec.spelled, listing_spec.full);
   if (command_line.replace) {

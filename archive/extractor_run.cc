@@ -40,7 +40,12 @@ constexpr std::array<KindEntry, 13> kEntryForKind = {{
 }  // namespace
 
 Str255 CommandForFile(const Str255& path) {
-  ArchiveKind kind = IdentifyArchive(path);
+  ArchiveKind kind;
+  return CommandForFile(path, kind);
+}
+
+Str255 CommandForFile(const Str255& path, ArchiveKind& kind) {
+  kind = IdentifyArchive(path);
   Str255 command;
   if (kind == "Error") return command;
   for (const KindEntry& entry : kEntryForKind) {
