@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -156,6 +157,36 @@ TEST(WindowsE2eTest, NamesWithCmdCharactersReachTheExtractorAsTheyAre) {
               kListingHeader + Prefix(upper, kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n");
     EXPECT_EQ(run.err, "");
   }
+}
+
+// Names with characters the OEM code page lacks are shown with "_" and still described: every
+// file operation, the extractor's path and the image probe after it included, uses the host's
+// own UTF-16 name.
+TEST(WindowsE2eTest, NamesOutsideTheCodePageAreDescribed) {
+  Area area;
+  auto put = [&](const char8_t* name, const std::string& bytes) {
+    std::ofstream(std::filesystem::path(area.files) / std::filesystem::path(name), std::ios::binary)
+        << bytes;
+  };
+  put(u8"\u0174ales.zip", kZipBytes);    // W with circumflex
+  put(u8"\u65E5\u672C.gif", kGifBytes);  // two CJK characters
+  put(u8"\u0174ide.zip", kGifBytes);     // an image under an archive's name
+  RunResult run = area.Run(ProgramWithStandIn(area, "describe"));
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  std::string listing = area.Listing();
+  std::size_t zip = listing.find("_ALES.ZIP ");
+  ASSERT_NE(zip, std::string::npos) << listing;
+  std::string zip_entry = listing.substr(zip, listing.find("\r\n", zip) - zip);
+  EXPECT_NE(zip_entry.find("  Got "), std::string::npos) << zip_entry;
+  EXPECT_TRUE(zip_entry.ends_with("ales.zip")) << zip_entry;
+  EXPECT_NE(listing.find("__.GIF      "), std::string::npos) << listing;
+  EXPECT_NE(listing.find("_IDE.ZIP    "), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("No description available."), std::string::npos) << listing;
+  const std::string image_line = "GIF89a [  32   16    2 ]";
+  ASSERT_NE(listing.find(image_line), std::string::npos) << listing;
+  EXPECT_NE(listing.find(image_line), listing.rfind(image_line))
+      << "both images described: " << listing;
+  EXPECT_EQ(run.err, "");
 }
 
 // A program path with blanks goes in quotes in tenvo.cfg, and the line still works.
