@@ -52,8 +52,8 @@ TEST(WindowsE2eTest, ListingBytesConsoleAndExitCode) {
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   // NTFS (and Wine) return names sorted.
   EXPECT_EQ(area.Listing(),
-            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n" +
-                Prefix("NOTES.TXT", 10) + "No description available.\r\n" +
+            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + TypedForm(zip) +
+                "\r\n" + Prefix("NOTES.TXT", 10) + "No description available.\r\n" +
                 Prefix("PIC.GIF", kGifBytes.size()) + "GIF89a [  32   16    2 ]        \r\n");
   EXPECT_EQ(run.out, Banner() + ProcessingLine(zip) + KindLine("ZIP") + kAdding + Separator() +
                          ProcessingLine(text) + NoDescriptionLine(text) + Separator() +
@@ -113,7 +113,7 @@ TEST(WindowsE2eTest, ScratchNamesOfAnyKindGoFromTheScratchFolderOnly) {
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_EQ(area.Listing(), kListingHeader + Prefix("FIRST.ZIP", kZipBytes.size()) +
                                 "No description available.\r\n" +
-                                Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + DosForm(zip) +
+                                Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + TypedForm(zip) +
                                 "\r\n");
   EXPECT_EQ(area.Leftovers(), (std::vector<std::string>{"command-line.txt", "FILE_ID.DIZ"}));
   EXPECT_EQ(ReadFileBytes(own + "\\inner\\x.txt"), "x");
@@ -154,7 +154,7 @@ TEST(WindowsE2eTest, NamesWithCmdCharactersReachTheExtractorAsTheyAre) {
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(area.Listing(),
-              kListingHeader + Prefix(upper, kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n");
+              kListingHeader + Prefix(upper, kZipBytes.size()) + "Got " + TypedForm(zip) + "\r\n");
     EXPECT_EQ(run.err, "");
   }
 }
@@ -200,8 +200,8 @@ TEST(WindowsE2eTest, QuotedProgramPathInTheConfiguration) {
   std::string program = area.Program("tenvo.exe", "unZIP=\"" + DosForm(copy) + "\" describe\r\n");
   RunResult run = area.Run(program);
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(area.Listing(),
-            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n");
+  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " +
+                                TypedForm(zip) + "\r\n");
 }
 
 TEST(WindowsE2eTest, ReadOnlyListingIsNeverWritten) {
