@@ -1,7 +1,9 @@
 #include "app/run_driver.h"
 
 #include "app/command_line.h"
+#include "app/listing_guard.h"
 #include "app/option_texts.h"
+#include "app/replaced_listing.h"
 #include "base/stop.h"
 #include "base/sysop_report.h"
 #include "config/config_file.h"
@@ -88,13 +90,24 @@ void RunTenvo() {
   Str255 no_folder = MakeScratchFolder();
   if (!no_folder.Empty()) StopWithReason(kExitIoCheck, no_folder);
   static TextFile listing;
-  listing.Assign(listing_spec.spelled);
-  if (FileExists(listing_spec.spelled)) {
+  listing.UseLfLineEnds(CurrentListingStyle().lf_line_ends);
+  bool listing_exists = FileExists(listing_spec.spelled);
+  if (listing_exists) RefuseListingThatIsNotText(listing_spec.spelled, listing_spec.full);
+  if (command_line.replace) {
+    if (listing_exists) NoteListingIdentity(listing_spec.spelled);
+    StartFreshListing(listing, listing_spec.spelled, listing_exists);
+    NoteListingIdentity(FreshListingName());
+    if (CurrentListingStyle().header) WriteListingHeader(listing);
+  } else if (listing_exists) {
+    listing.Assign(listing_spec.spelled);
     listing.Append();
     CheckIo();
+    NoteListingIdentity(listing_spec.spelled);
   } else {
+    listing.Assign(listing_spec.spelled);
     listing.Rewrite();
     CheckIo();
+    NoteListingIdentity(listing_spec.spelled);
     if (CurrentListingStyle().header) WriteListingHeader(listing);
   }
 
@@ -103,14 +116,18 @@ void RunTenvo() {
       ListWithoutPath(input.directory, listing, entry);
     } else {
       Str255 full_name = input.directory + entry.name;
-      // The listing itself may be among the matches, even when this run created it.
-      if (!(full_name == listing_spec.full)) ProcessFile(full_name, listing, entry);
+      // The listing itself may be among the matches, even when this run created it, and
+      // under another spelling or through a linked folder: it is known by its identity.
+      if (!(full_name == listing_spec.full) && !IsTheListing(full_name)) {
+        ProcessFile(full_name, listing, entry);
+      }
     }
     FindNextEntry(entry);
   } while (DosErrorCode() == 0);
 
   listing.Close();
   CheckIo();
+  if (command_line.replace) PutFreshListingInPlace(listing_spec.spelled);
   console.WriteLn("Mission accomplished!");
   Stop(kExitSuccess);
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/exit_handler.h"
+#include "app/replaced_listing.h"
 #include "base/io_error.h"
 #include "base/sysop_report.h"
 #include "dos/dos_services.h"
@@ -20,6 +21,8 @@ namespace {
   // Whatever ends the run, text already written to the listing reaches the disk, and nothing
   // an extractor left outlives it.
   TextFile::FlushAllForStop();
+  // A run that did not succeed leaves an old listing as it was, with --replace too.
+  if (code != kExitSuccess) AbandonFreshListing();
   RemoveScratchFolder();
   ExitHandler(code, fault, path_too_long, reason.View());
   // The sysop's channel: what stopped the run, and the counts after any warning or error.

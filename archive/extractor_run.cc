@@ -40,7 +40,12 @@ constexpr std::array<KindEntry, 13> kEntryForKind = {{
 }  // namespace
 
 Str255 CommandForFile(const Str255& path) {
-  ArchiveKind kind = IdentifyArchive(path);
+  ArchiveKind kind;
+  return CommandForFile(path, kind);
+}
+
+Str255 CommandForFile(const Str255& path, ArchiveKind& kind) {
+  kind = IdentifyArchive(path);
   Str255 command;
   if (kind == "Error") return command;
   for (const KindEntry& entry : kEntryForKind) {
@@ -92,6 +97,10 @@ Extraction RunExtractor(const Str255& path, const Str255& member, const Str255& 
   if (end == ChildEnd::kStopped) {
     Warn(HostPathForMessage(path),
          "extraction stopped at the time limit of " + std::to_string(seconds) + " seconds");
+  }
+  if (end == ChildEnd::kOverBound) {
+    Warn(HostPathForMessage(path),
+         "extraction stopped: it left more than 64 MiB or 10,000 entries in the scratch folder");
   }
   if (end == ChildEnd::kStopped || end == ChildEnd::kOverBound) return Extraction::kStopped;
   // The member's bare name looks in the scratch folder, where the extractor put it.

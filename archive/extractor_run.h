@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "archive/archive_identification.h"
 #include "base/short_string.h"
 
 namespace tenvo {
@@ -11,6 +12,8 @@ namespace tenvo {
 // The extractor command for the file, empty when no extraction is to be tried. For a
 // non-empty command the console gets "Assuming file is a: " and the archive kind.
 Str255 CommandForFile(const Str255& path);
+// The same, giving the archive kind that chose the command as well.
+Str255 CommandForFile(const Str255& path, ArchiveKind& kind);
 // What one extractor run brought.
 enum class Extraction {
   kPresent,  // a file of the member's name is in the current directory

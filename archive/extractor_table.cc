@@ -41,6 +41,17 @@ static_assert(EveryFamilyHasItsDefault(), "one default and one key for each of t
 
 Str255 table[kArchiveFamilyCount];
 int time_limit_seconds = kDefaultTimeLimitSeconds;
+bool in_process = false;
+
+// "InProcess=" and yes or no in any case; any other value leaves the setting as it was. True
+// when the key is this one.
+bool ApplyInProcessSetting(const Str80& key, const Str80& value) {
+  if (!(key == "inprocess")) return false;
+  Str255 lowered = LowerCase(Str255(value));
+  if (lowered == "yes") in_process = true;
+  if (lowered == "no") in_process = false;
+  return true;
+}
 
 // The extractors' time limit: "TimeLimit=" and whole seconds from 1 to kLongestTimeLimit.
 // Any other value leaves the limit as it was. True when the key is this one.
@@ -61,10 +72,12 @@ bool ApplyTimeLimitSetting(const Str80& key, const Str80& value) {
 void ResetExtractorTable() {
   for (std::size_t i = 0; i < kDefaults.size(); ++i) table[i] = kDefaults[i].command;
   time_limit_seconds = kDefaultTimeLimitSeconds;
+  in_process = false;
 }
 
 bool ApplyExtractorSetting(const Str80& key, const Str80& value) {
   if (ApplyTimeLimitSetting(key, value)) return true;
+  if (ApplyInProcessSetting(key, value)) return true;
   for (std::size_t i = 0; i < kDefaults.size(); ++i) {
     // The key is lowered already; only whole keys count, so "unHA" never takes HAP or HPACK.
     if (key == LowerCase(Str255(kDefaults[i].key))) {
@@ -82,6 +95,10 @@ const Str255& ExtractorCommand(ArchiveFamily family) {
 
 int ExtractorTimeLimit() {
   return time_limit_seconds;
+}
+
+bool ReadsArchivesInProcess() {
+  return in_process;
 }
 
 }  // namespace tenvo

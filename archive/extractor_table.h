@@ -27,6 +27,13 @@ constexpr int kDefaultTimeLimitSeconds = 60;
 constexpr int kLongestTimeLimitSeconds = 86400;
 int ExtractorTimeLimit();
 
+// Whether archives are read in process before any extractor runs: their own directory says
+// which description members they hold, and a ZIP's stored or deflated member is read straight
+// from the archive. Off unless the configuration file has "InProcess=yes" (the shipped one
+// does); "InProcess=no" turns it off again, and with it off every archive is extracted as
+// it always was.
+bool ReadsArchivesInProcess();
+
 }  // namespace tenvo
 
 #endif  // TENVO_ARCHIVE_EXTRACTOR_TABLE_H_

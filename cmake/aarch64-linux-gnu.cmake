@@ -14,6 +14,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Debian's arm64 zlib (zlib1g-dev:arm64, with `dpkg --add-architecture arm64`) lies outside the
+# cross root: libz.a in the multiarch directory, and zlib.h in /usr/include, which the cross
+# compiler already searches after its own headers. The static library keeps the program free
+# of a libz.so.1 that the cross root (and so qemu) does not have.
+set(ZLIB_LIBRARY /usr/lib/aarch64-linux-gnu/libz.a CACHE FILEPATH "arm64 zlib")
+set(ZLIB_INCLUDE_DIR /usr/include CACHE PATH "zlib.h for every architecture")
+
 # CTest runs the target's test programs through the emulator; the end-to-end tests use the
 # same emulator to start the built tenvo. qemu finds the target's loader and libraries in
 # QEMU_LD_PREFIX.

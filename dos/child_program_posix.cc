@@ -200,7 +200,8 @@ ChildEnd WaitForGroup(pid_t group, int time_limit_seconds, const sigset_t& child
     // Returns at a child's end, at a caught break (EINTR) or when the time is up.
     sigtimedwait(&child_signal, nullptr, &timeout);
   }
-  if (over_bound) return ChildEnd::kOverBound;
+  // A child as fast as the watch may have left too much and ended between two looks.
+  if (over_bound || (!timed_out && ScratchFolderOverBound())) return ChildEnd::kOverBound;
   return timed_out ? ChildEnd::kStopped : ChildEnd::kFinished;
 }
 

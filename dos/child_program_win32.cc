@@ -254,7 +254,8 @@ ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_l
   child_running = false;
   SetDosError(0);
   PollBreak();
-  if (over_bound) return ChildEnd::kOverBound;
+  // A child as fast as the watch may have left too much and ended between two looks.
+  if (over_bound || (!stopped && win::ScratchFolderOverBound())) return ChildEnd::kOverBound;
   return stopped ? ChildEnd::kStopped : ChildEnd::kFinished;
 }
 

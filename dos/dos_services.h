@@ -176,6 +176,25 @@ bool RemoveScratchEntries(std::string_view name);
 // identifying it and probing it for five image formats costs one open and one read.
 void HoldExaminedFiles(bool hold);
 
+// A file's identity on the host (device and inode; volume and file ID on Windows), links
+// followed: two names of one file, however spelt or reached, have the same identity.
+struct FileIdentity {
+  bool known = false;
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileIdentity& other) const {
+    return known && other.known && volume == other.volume && index == other.index;
+  }
+};
+FileIdentity IdentifyFile(const Str255& name);
+
+// Creates a new file for writing that did not exist before (never one of another program's);
+// 0 or a DOS error code, 5 when the name is taken.
+int DosCreateNew(const Str255& name, int& handle);
+// Renames a file over another of the same directory, replacing it in one step, so that a
+// reader of the old name sees either file whole. 0 or a DOS error code.
+int DosReplaceFile(const Str255& from, const Str255& to);
+
 // Handle-based file input and output. Each returns 0 or a DOS error code. Names are DOS
 // paths of up to 255 characters.
 enum class OpenAccess { kRead, kWrite, kReadWrite };

@@ -136,6 +136,42 @@ int DosCreate(const Str255& name, int& handle) {
   return 0;
 }
 
+int DosCreateNew(const Str255& name, int& handle) {
+  PollBreak();
+  ForgetExaminedFile();
+  std::string host;
+  int code = ResolveName(name, host);
+  if (code != 0) return code;
+  int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? kDosAccessDenied : DosCodeOf(errno, host);
+  host::NoteCreated(host);
+  handle = fd;
+  return 0;
+}
+
+int DosReplaceFile(const Str255& from, const Str255& to) {
+  PollBreak();
+  ForgetExaminedFile();
+  std::string host_from, host_to;
+  int code = ResolveName(from, host_from);
+  if (code == 0) code = ResolveName(to, host_to);
+  if (code != 0) return code;
+  if (rename(host_from.c_str(), host_to.c_str()) != 0) return DosCodeOf(errno, host_to);
+  host::NoteRemoved(host_from);
+  return 0;
+}
+
+FileIdentity IdentifyFile(const Str255& name) {
+  FileIdentity identity;
+  std::string host;
+  struct stat st;
+  if (ResolveName(name, host) != 0 || stat(host.c_str(), &st) != 0) return identity;
+  identity.known = true;
+  identity.volume = static_cast<std::uint64_t>(st.st_dev);
+  identity.index = static_cast<std::uint64_t>(st.st_ino);
+  return identity;
+}
+
 int DosOpen(const Str255& name, OpenAccess access, int& handle) {
   PollBreak();
   std::string host;

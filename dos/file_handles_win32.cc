@@ -130,6 +130,49 @@ int DosCreate(const Str255& name, int& handle) {
   return Adopt(file, handle);
 }
 
+int DosCreateNew(const Str255& name, int& handle) {
+  PollBreak();
+  ForgetExaminedFile();
+  std::wstring host;
+  int code = win::ResolveName(name, host);
+  if (code != 0) return code;
+  HANDLE file = CreateFileW(host.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return win::DosCodeOf(GetLastError());
+  return Adopt(file, handle);
+}
+
+int DosReplaceFile(const Str255& from, const Str255& to) {
+  PollBreak();
+  ForgetExaminedFile();
+  win::ForgetFound();
+  std::wstring host_from, host_to;
+  int code = win::ResolveName(from, host_from);
+  if (code == 0) code = win::ResolveName(to, host_to);
+  if (code != 0) return code;
+  if (!MoveFileExW(host_from.c_str(), host_to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return win::DosCodeOf(GetLastError());
+  }
+  return 0;
+}
+
+FileIdentity IdentifyFile(const Str255& name) {
+  FileIdentity identity;
+  std::wstring host;
+  if (win::ResolveName(name, host) != 0) return identity;
+  HANDLE file = CreateFileW(host.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return identity;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(file, &info)) {
+    identity.known = true;
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  }
+  CloseHandle(file);
+  return identity;
+}
+
 int DosOpen(const Str255& name, OpenAccess access, int& handle) {
   PollBreak();
   std::wstring host;

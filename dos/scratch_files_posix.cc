@@ -146,6 +146,49 @@ bool Readable(const std::string& host, const struct stat& st) {
   return faccessat(AT_FDCWD, host.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
+// Counts what a folder of the scratch folder holds, closing the descriptor it is given. Each
+// folder's entries are all counted before any of its folders is entered, so a folder of a
+// hundred thousand entries is over the bound after one reading of it, not after a walk of
+// them all; a tree deeper than any description needs is over the bound too, so no depth runs
+// out of descriptors. Links are never followed.
+bool WithinBound(int fd, int depth, std::size_t& entries, std::int64_t& bytes) {
+  constexpr int kMostDepth = 64;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return true;
+  }
+  std::vector<std::string> folders;
+  bool within = true;
+  while (struct dirent* e = readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    if (++entries > kScratchEntryLimit) {
+      within = false;
+      break;
+    }
+    bool folder = e->d_type == DT_DIR;
+    if (e->d_type == DT_REG || e->d_type == DT_UNKNOWN) {
+      struct stat st;
+      if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      folder = S_ISDIR(st.st_mode);
+      bytes += std::max<std::int64_t>(st.st_size, static_cast<std::int64_t>(st.st_blocks) * 512);
+      if (bytes > kScratchByteLimit) {
+        within = false;
+        break;
+      }
+    }
+    if (folder) folders.emplace_back(e->d_name);
+  }
+  if (within && !folders.empty() && depth >= kMostDepth) within = false;
+  for (std::size_t i = 0; within && i < folders.size(); ++i) {
+    int down =
+        openat(dirfd(dir), folders[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (down >= 0) within = WithinBound(down, depth + 1, entries, bytes);
+  }
+  closedir(dir);
+  return within;
+}
+
 }  // namespace
 
 bool RemoveScratchEntries(std::string_view name) {
@@ -241,50 +284,11 @@ void RemoveScratchFolder() {
 
 bool ScratchFolderOverBound() {
   if (scratch_folder.empty()) return false;
-  // Depth first, one descriptor per level; a tree deeper than any real extraction makes is
-  // over the bound too, so no depth runs out of descriptors.
-  constexpr std::size_t kMostDepth = 64;
-  std::vector<DIR*> open_dirs;
   int top = open(scratch_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  DIR* first = top < 0 ? nullptr : fdopendir(top);
-  if (first == nullptr) {
-    if (top >= 0) close(top);
-    return false;
-  }
-  open_dirs.push_back(first);
+  if (top < 0) return false;
   std::size_t entries = 0;
   std::int64_t bytes = 0;
-  bool over = false;
-  while (!open_dirs.empty() && !over) {
-    DIR* dir = open_dirs.back();
-    struct dirent* e = readdir(dir);
-    if (e == nullptr) {
-      closedir(dir);
-      open_dirs.pop_back();
-      continue;
-    }
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    struct stat st;
-    if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    ++entries;
-    bytes += std::max<std::int64_t>(st.st_size, static_cast<std::int64_t>(st.st_blocks) * 512);
-    if (entries > kScratchEntryLimit || bytes > kScratchByteLimit) {
-      over = true;
-    } else if (S_ISDIR(st.st_mode)) {
-      int fd = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      DIR* down = fd < 0 ? nullptr : fdopendir(fd);
-      if (down == nullptr) {
-        if (fd >= 0) close(fd);
-      } else if (open_dirs.size() >= kMostDepth) {
-        closedir(down);
-        over = true;
-      } else {
-        open_dirs.push_back(down);
-      }
-    }
-  }
-  for (DIR* dir : open_dirs) closedir(dir);
-  return over;
+  return !WithinBound(top, 0, entries, bytes);
 }
 
 }  // namespace tenvo

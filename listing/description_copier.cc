@@ -15,27 +15,33 @@ namespace {
 constexpr int kMaxDescriptionLines = 1000;
 constexpr std::size_t kMaxDescriptionBytes = 64 * 1024;  // indents and line ends included
 
-// What stands before the text of a description's second and later lines.
-Str255 ContinuationIndent(ContinuationStyle style) {
-  switch (style) {
+// What stands before the text of a description's second and later lines: the text lines up
+// under the first line's, or starts in column 35.
+Str255 ContinuationIndent(const ListingStyle& style) {
+  std::uint8_t indent = TextIndent(style.columns);
+  switch (style.continuation) {
     case ContinuationStyle::kBar:
-      return PadRight(Str255(), kDescriptionIndent - 2) + "| ";
+      return PadRight(Str255(), static_cast<std::uint8_t>(indent - 2)) + "| ";
     case ContinuationStyle::kIndent34:
       return PadRight(Str255(), kDescriptionIndent + 1);
     case ContinuationStyle::kClassic:
       break;
   }
-  return PadRight(Str255(), kDescriptionIndent);
+  return PadRight(Str255(), indent);
 }
 
-}  // namespace
+// A NUL byte of a description is written as "_": a listing is text, and one that holds a
+// NUL is refused by every later run that would extend it.
+Str255 WithoutNul(const Str255& line) {
+  Str255 out;
+  for (std::size_t i = 0; i < line.Length(); ++i) {
+    out += line.Byte(i) == 0 ? '_' : static_cast<char>(line.Byte(i));
+  }
+  return out;
+}
 
-void CopyDescription(TextFile& listing, const Str255& description_name) {
-  TextFile description;
-  description.Assign(description_name);
-  description.Reset();
-  CheckIo();
-
+// Writes the body of the entry from the open description text.
+void CopyLines(TextFile& listing, TextFile& description) {
   TextFile& console = TextFile::Console();
   console.Write("Adding description to output file ... ");
 
@@ -44,7 +50,7 @@ void CopyDescription(TextFile& listing, const Str255& description_name) {
   // importers a continuation from a file line.
   bool first_line = true;
   Str255 indent;
-  Str255 continuation = ContinuationIndent(CurrentListingStyle().continuation);
+  Str255 continuation = ContinuationIndent(CurrentListingStyle());
   int lines_written = 0;
   std::size_t bytes_written = 0;
   while (!description.Eof()) {
@@ -58,7 +64,7 @@ void CopyDescription(TextFile& listing, const Str255& description_name) {
     if (lines_written == kMaxDescriptionLines || bytes_written + cost > kMaxDescriptionBytes) {
       break;
     }
-    listing.WriteLn(output);
+    listing.WriteLn(WithoutNul(output));
     ++lines_written;
     bytes_written += cost;
     if (first_line) {
@@ -69,9 +75,26 @@ void CopyDescription(TextFile& listing, const Str255& description_name) {
   if (first_line) listing.WriteLn("Description not found");
 
   console.WriteLn("done!");
+}
+
+}  // namespace
+
+void CopyDescription(TextFile& listing, const Str255& description_name) {
+  TextFile description;
+  description.Assign(description_name);
+  description.Reset();
+  CheckIo();
+  CopyLines(listing, description);
   description.Close();
   CheckIo();
   DeleteIfExists(description_name);
+}
+
+void CopyDescriptionBytes(TextFile& listing, std::string_view bytes) {
+  TextFile description;
+  description.ResetFromBytes(bytes);
+  CopyLines(listing, description);
+  description.Close();
 }
 
 }  // namespace tenvo

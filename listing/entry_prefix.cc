@@ -1,5 +1,7 @@
 #include "listing/entry_prefix.h"
 
+#include <string_view>
+
 #include "listing/listing_style.h"
 #include "runtime/shown_text.h"
 #include "runtime/text_helpers.h"
@@ -7,15 +9,43 @@
 namespace tenvo {
 
 void WriteListingHeader(TextFile& listing) {
-  listing.WriteLn(kListingHeader1);
-  listing.WriteLn(kListingHeader2);
+  ColumnStyle columns = CurrentListingStyle().columns;
+  if (columns == ColumnStyle::kClassic) {
+    listing.WriteLn(kListingHeader1);
+    listing.WriteLn(kListingHeader2);
+    return;
+  }
+  // Without the size and date columns the header names only what the entries hold, with the
+  // description's heading over the column its text starts in.
+  std::uint8_t indent = TextIndent(columns);
+  listing.WriteLn(PadRight(Str255("Filename"), indent) + "Description of File Contents");
+  listing.WriteLn(PadRight(Str255("============"), indent) +
+                  Str255(std::string_view(kListingHeader2).substr(kDescriptionIndent)));
 }
 
 void WriteEntryPrefix(TextFile& listing, const FileEntry& entry) {
-  DateTimeParts parts = UnpackDateTime(static_cast<std::uint32_t>(entry.date) << 16 | entry.time);
+  const ListingStyle& style = CurrentListingStyle();
   // A host layer that gives no spelling of its own leaves the DOS name, never an empty column.
-  bool host = CurrentListingStyle().names == NameStyle::kHost && !entry.host_name.Empty();
-  listing.Write(PadRight(ShownText(host ? entry.host_name : entry.name), 12));
+  bool host = style.names == NameStyle::kHost && !entry.host_name.Empty();
+  Str255 name = PadRight(ListedName(host ? entry.host_name : entry.name), 12);
+  switch (style.columns) {
+    case ColumnStyle::kName:
+      // One blank parts a longer name from the text, which then starts further right.
+      listing.Write(name + " ");
+      return;
+    case ColumnStyle::kDownloads: {
+      // The count is followed by at least two blanks: importers of this layout look for the
+      // count between runs of blanks, and a longer name moves the text right.
+      Str255 counted = name + "  [0]";
+      std::uint8_t indent = TextIndent(ColumnStyle::kDownloads);
+      listing.Write(counted.Length() + 2 <= indent ? PadRight(counted, indent) : counted + "  ");
+      return;
+    }
+    case ColumnStyle::kClassic:
+      break;
+  }
+  DateTimeParts parts = UnpackDateTime(static_cast<std::uint32_t>(entry.date) << 16 | entry.time);
+  listing.Write(name);
   listing.WriteNumber(entry.size, 9);
   listing.Write("  ");
   listing.Write(TwoDigits(parts.month) + "-" + TwoDigits(parts.day) + "-" +

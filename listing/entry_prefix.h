@@ -1,4 +1,5 @@
-// The listing's format: header lines and the 33-column entry prefix.
+// The listing's format: header lines and the entry prefix, the 33 classic columns or the
+// shorter ones the listing style may choose.
 #ifndef TENVO_LISTING_ENTRY_PREFIX_H_
 #define TENVO_LISTING_ENTRY_PREFIX_H_
 
@@ -7,8 +8,8 @@
 
 namespace tenvo {
 
-// Width of the entry prefix: name 12, size 9, two blanks, date 8, two blanks. Continuation
-// lines of a description are indented by it.
+// Width of the classic entry prefix: name 12, size 9, two blanks, date 8, two blanks.
+// Continuation lines of a description are indented by it.
 constexpr int kDescriptionIndent = 33;
 
 constexpr const char* kListingHeader1 =
@@ -16,10 +17,11 @@ constexpr const char* kListingHeader1 =
 constexpr const char* kListingHeader2 =
     "============ ========  ========  =============================================";
 
-// Writes the two header lines of a newly created listing.
+// Writes the two header lines of a newly created listing, for the style's columns.
 void WriteListingHeader(TextFile& listing);
-// Writes name, size and MM-DD-YY date of the entry and leaves the line open. The name is the
-// upper-case DOS one, or the host's spelling when the listing style says so.
+// Writes what stands before the entry's text and leaves the line open: name, size and
+// MM-DD-YY date in the classic columns, the name alone, or the name and a download count of
+// "[0]". The name is the upper-case DOS one, or the host's spelling when the style says so.
 void WriteEntryPrefix(TextFile& listing, const FileEntry& entry);
 
 }  // namespace tenvo

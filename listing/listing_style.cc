@@ -23,7 +23,12 @@ struct Setting {
 };
 
 // Every setting's first value is the classic listing's.
-constexpr std::array<Setting, 3> kSettings = {{
+constexpr std::array<Setting, 5> kSettings = {{
+    {"ListColumns",
+     "classic, name or downloads",
+     {{{"classic", [](ListingStyle& s) { s.columns = ColumnStyle::kClassic; }},
+       {"name", [](ListingStyle& s) { s.columns = ColumnStyle::kName; }},
+       {"downloads", [](ListingStyle& s) { s.columns = ColumnStyle::kDownloads; }}}}},
     {"ListContinuation",
      "classic, bar or indent34",
      {{{"classic", [](ListingStyle& s) { s.continuation = ContinuationStyle::kClassic; }},
@@ -39,12 +44,21 @@ constexpr std::array<Setting, 3> kSettings = {{
      {{{"upper", [](ListingStyle& s) { s.names = NameStyle::kUpper; }},
        {"host", [](ListingStyle& s) { s.names = NameStyle::kHost; }},
        {}}}},
+    {"ListLineEnds",
+     "crlf or lf",
+     {{{"crlf", [](ListingStyle& s) { s.lf_line_ends = false; }},
+       {"lf", [](ListingStyle& s) { s.lf_line_ends = true; }},
+       {}}}},
 }};
 
 }  // namespace
 
 const ListingStyle& CurrentListingStyle() {
   return style;
+}
+
+std::uint8_t TextIndent(ColumnStyle columns) {
+  return columns == ColumnStyle::kName ? 13 : 33;
 }
 
 void ResetListingStyle() {

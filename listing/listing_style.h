@@ -1,17 +1,29 @@
-// How the listing is laid out beyond its fixed columns: where a description's further lines
-// start, whether a new listing gets its two header lines, and how names are spelt. The
-// configuration file may choose them; without such lines the listing is the classic one.
+// How the listing is laid out: which columns stand before the description, where a
+// description's further lines start, whether a new listing gets its two header lines, how
+// names are spelt and how lines end. The configuration file may choose them; without such
+// lines the listing is the classic one.
 #ifndef TENVO_LISTING_LISTING_STYLE_H_
 #define TENVO_LISTING_LISTING_STYLE_H_
+
+#include <cstdint>
 
 #include "base/short_string.h"
 
 namespace tenvo {
 
+// What stands on an entry's line before its text, and so the column the text starts in.
+enum class ColumnStyle {
+  kClassic,    // name, size and MM-DD-YY date: the text starts in column 34
+  kName,       // the name alone: the text starts in column 14
+  kDownloads,  // the name and a download count of "[0]": the text starts in column 34
+};
+
+// Where a description's second and later lines start, told for the classic columns; with
+// other columns "classic" and "bar" keep the text in the column of the first line's text.
 enum class ContinuationStyle {
   kClassic,   // 33 blanks: the text starts in column 34
   kBar,       // 31 blanks, "|" and a blank: the text still starts in column 34
-  kIndent34,  // 34 blanks: the text starts in column 35
+  kIndent34,  // 34 blanks: the text starts in column 35, whatever the columns
 };
 
 enum class NameStyle {
@@ -20,10 +32,16 @@ enum class NameStyle {
 };
 
 struct ListingStyle {
+  ColumnStyle columns = ColumnStyle::kClassic;
   ContinuationStyle continuation = ContinuationStyle::kClassic;
   bool header = true;
   NameStyle names = NameStyle::kUpper;
+  bool lf_line_ends = false;  // lines end in LF alone instead of CR LF
 };
+
+// How many columns stand before an entry's text when its name fits the name's 12 columns:
+// the text starts in the next one.
+std::uint8_t TextIndent(ColumnStyle columns);
 
 // The style of this run; the configuration loader sets it once at start.
 const ListingStyle& CurrentListingStyle();

@@ -1,5 +1,6 @@
 #include "listing/process_file.h"
 
+#include "archive/description_fetch.h"
 #include "archive/extractor_run.h"
 #include "base/sysop_report.h"
 #include "image/image_chain.h"
@@ -57,26 +58,15 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
 
   // Identification and the image probes all read the same few first bytes of the file.
   HoldExaminedFiles(true);
-  Str255 command = CommandForFile(full_name);
-  const char* extracted = nullptr;  // the member this file's extraction brought
-  if (!command.Empty()) {
-    Extraction got = diz_free ? RunExtractor(full_name, kFileIdDiz, command) : Extraction::kAbsent;
-    if (got == Extraction::kPresent) {
-      extracted = kFileIdDiz;
-    } else if (got == Extraction::kAbsent) {
-      // An extractor stopped at its time limit ends the tries for this file. The first run
-      // may have left anything under either name (a folder, an unreadable file): it goes
-      // before the second.
-      EmptyScratchFolder();
-      RemoveScratchEntries(kFileIdDiz);
-      sdi_free = RemoveScratchEntries(kDescSdi);
-      if (sdi_free && RunExtractor(full_name, kDescSdi, command) == Extraction::kPresent) {
-        extracted = kDescSdi;
-      }
-    }
-  }
-  if (extracted != nullptr) {
-    CopyDescription(listing, extracted);
+  ArchiveKind kind;
+  Str255 command = CommandForFile(full_name, kind);
+  FetchedDescription fetched;
+  if (!command.Empty()) FetchDescription(full_name, kind, command, diz_free, sdi_free, fetched);
+  if (fetched.in_memory) {
+    CopyDescriptionBytes(listing, fetched.bytes);
+    CountListed(Tally::kFromArchive);
+  } else if (fetched.file != nullptr) {
+    CopyDescription(listing, fetched.file);
     CountListed(Tally::kFromArchive);
   } else {
     ImageSummary image = DescribeImage(full_name);
@@ -107,13 +97,15 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
 
 void ListWithoutPath(const Str255& directory, TextFile& listing, const FileEntry& entry) {
   TextFile& console = TextFile::Console();
+  // The name is an uploader's text on this route too: no control byte of it reaches the
+  // console.
   console.Write("Processing: ");
-  console.Write(directory);
-  console.WriteLn(entry.name);
+  console.Write(ShownText(directory));
+  console.WriteLn(ShownText(entry.name));
   WriteEntryPrefix(listing, entry);
   console.Write("No description available for: ");
-  console.Write(directory);
-  console.Write(entry.name);
+  console.Write(ShownText(directory));
+  console.Write(ShownText(entry.name));
   console.WriteLn(".");
   listing.WriteLn("No description available.");
   CountListed(Tally::kUndescribed);

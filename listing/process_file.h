@@ -2,14 +2,12 @@
 #ifndef TENVO_LISTING_PROCESS_FILE_H_
 #define TENVO_LISTING_PROCESS_FILE_H_
 
+#include "archive/description_fetch.h"
 #include "base/short_string.h"
 #include "dos/dos_services.h"
 #include "runtime/text_file.h"
 
 namespace tenvo {
-
-constexpr const char* kFileIdDiz = "FILE_ID.DIZ";
-constexpr const char* kDescSdi = "DESC.SDI";
 
 // Describes the file by an extracted description, an image line or "No description
 // available.", in that order of preference.

@@ -59,6 +59,20 @@ void ByteFile::Seek(std::int64_t position) {
   position_ = position;
 }
 
+std::int64_t ByteFile::Size() {
+  if (handle_ < 0) {
+    SetIoError(kIoFileNotOpen);
+    return 0;
+  }
+  std::int64_t size = 0;
+  int code = DosFileSize(handle_, size);
+  if (code != 0) {
+    SetIoError(code);
+    return 0;
+  }
+  return size;
+}
+
 void ByteFile::Close() {
   if (handle_ < 0) {
     SetIoError(kIoFileNotOpen);

@@ -32,6 +32,8 @@ class ByteFile {
   // Sets the absolute position; a position at or beyond the end is no failure.
   void Seek(std::int64_t position);
   std::int64_t Position() const { return position_; }
+  // The file's size in bytes (0 after a failure).
+  std::int64_t Size();
   void Close();
   bool IsOpen() const { return handle_ >= 0; }
 

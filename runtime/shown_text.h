@@ -23,6 +23,19 @@ ShortString<N> ShownText(const ShortString<N>& text) {
   return shown;
 }
 
+// A name as a listing entry shows it: as ShownText, and each blank a "_" too, so that no name
+// can pass for a continuation line (33 blanks and text) or for another file's entry (a name
+// with blanks, a size and a date in it). The file is still found and described by its name.
+template <std::size_t N>
+ShortString<N> ListedName(const ShortString<N>& text) {
+  ShortString<N> shown = ShownText(text);
+  ShortString<N> listed;
+  for (std::size_t i = 0; i < shown.Length(); ++i) {
+    listed += shown.Byte(i) == ' ' ? '_' : static_cast<char>(shown.Byte(i));
+  }
+  return listed;
+}
+
 }  // namespace tenvo
 
 #endif  // TENVO_RUNTIME_SHOWN_TEXT_H_

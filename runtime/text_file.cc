@@ -18,7 +18,7 @@ TextFile* open_outputs = nullptr;
 }  // namespace
 
 TextFile::~TextFile() {
-  if (mode_ != Mode::kClosed && !console_) {
+  if (mode_ != Mode::kClosed && !console_ && !from_bytes_) {
     if (mode_ == Mode::kOutput) Flush();
     DosClose(handle_);
     Unregister();
@@ -72,10 +72,30 @@ void TextFile::Reset() {
   at_end_ = false;
 }
 
+void TextFile::ResetFromBytes(std::string_view bytes) {
+  if (mode_ != Mode::kClosed) Close();
+  from_bytes_ = true;
+  bytes_ = bytes;
+  mode_ = Mode::kInput;
+  buffer_used_ = buffer_next_ = 0;
+  at_end_ = false;
+}
+
 void TextFile::Rewrite() {
   if (!PrepareOpen()) return;
   int handle = -1;
   int code = DosCreate(name_, handle);
+  if (code != 0) {
+    SetIoError(code);
+    return;
+  }
+  StartOutput(handle);
+}
+
+void TextFile::RewriteNew() {
+  if (!PrepareOpen()) return;
+  int handle = -1;
+  int code = DosCreateNew(name_, handle);
   if (code != 0) {
     SetIoError(code);
     return;
@@ -123,6 +143,12 @@ void TextFile::Close() {
     SetIoError(kIoFileNotOpen);
     return;
   }
+  if (from_bytes_) {
+    from_bytes_ = false;
+    bytes_ = {};
+    mode_ = Mode::kClosed;
+    return;
+  }
   if (mode_ == Mode::kOutput) Flush();
   int code = DosClose(handle_);
   handle_ = -1;
@@ -138,6 +164,13 @@ bool TextFile::FillBuffer() {
   buffer_next_ = 0;
   buffer_used_ = 0;
   std::size_t got = 0;
+  if (from_bytes_) {
+    got = bytes_.copy(buffer_, kBufferSize);
+    bytes_.remove_prefix(got);
+    buffer_used_ = got;
+    if (got == 0) at_end_ = true;
+    return got > 0;
+  }
   int code = DosRead(handle_, buffer_, kBufferSize, got);
   if (code != 0) {
     SetIoError(code);
@@ -243,18 +276,19 @@ void TextFile::WriteNumber(std::int64_t value, int width) {
 }
 
 void TextFile::WriteLn(std::string_view text) {
+  std::string_view line_end = lf_line_ends_ ? "\n" : "\r\n";
   if (text.empty()) {
-    Write("\r\n");
+    Write(line_end);
     return;
   }
   if (console_) {
     std::string line(text);
-    line += "\r\n";
+    line += line_end;
     Write(line);
     return;
   }
   Write(text);
-  Write("\r\n");
+  Write(line_end);
 }
 
 void TextFile::Register() {
@@ -287,7 +321,13 @@ void TextFile::FlushAllForStop() {
     }
     // A line this run left open is ended, so that a later run that extends the file starts
     // on a line of its own instead of continuing this one.
-    if (open_line) DosWrite(file->handle_, "\r\n", 2);
+    if (open_line) {
+      if (file->lf_line_ends_) {
+        DosWrite(file->handle_, "\n", 1);
+      } else {
+        DosWrite(file->handle_, "\r\n", 2);
+      }
+    }
     file->passed_on_open_line_ = false;
   }
 }

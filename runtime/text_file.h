@@ -4,9 +4,9 @@
 // physical end does; the last line needs no line end. A line read into a text of capacity N
 // keeps its first N characters and the rest of the line is skipped.
 //
-// Writing: every line ends with CR LF; a text or number with a field width is right-justified
-// with blanks and never cut. Disk output is passed on when the buffer fills and at closing,
-// console output at the end of every write.
+// Writing: every line ends with CR LF, or with LF alone for a file told so; a text or number with a
+// field width is right-justified with blanks and never cut. Disk output is passed on when the
+// buffer fills and at closing, console output at the end of every write.
 //
 // While an I/O error is pending, reads give an empty text, Eof() answers true and written
 // text is lost. Whatever is lost on an output file, by a failed write or while an error was
@@ -35,8 +35,13 @@ class TextFile {
   void Assign(const Str255& name);
   // Opens the assigned file for reading (read access only).
   void Reset();
+  // Reads the bytes as the text of a file, by the same rules; they must stay in place until
+  // the file is closed. No file is assigned or opened.
+  void ResetFromBytes(std::string_view bytes);
   // Creates the file, emptying one that exists.
   void Rewrite();
+  // Creates the file, which must not exist yet; a name that is taken fails with code 5.
+  void RewriteNew();
   // Opens an existing file to extend it. When its last 128 bytes hold a Ctrl-Z, the file is
   // cut at the first one of them and writing continues there.
   void Append();
@@ -65,6 +70,9 @@ class TextFile {
   }
   void WriteLn(const char* text) { WriteLn(std::string_view(text)); }
 
+  // Lines written from now on end in LF alone (true) or in CR LF, the default of every file.
+  void UseLfLineEnds(bool lf) { lf_line_ends_ = lf; }
+
   // True once text meant for this file was lost.
   bool LostText() const { return lost_code_ != 0; }
 
@@ -74,8 +82,8 @@ class TextFile {
 
   // Writes what the open output files hold in their buffers, and ends with CR LF a line that
   // text written since the file was opened left open; for the end of the run, whatever ends
-  // it. A file that already ended without a line end when it was opened, and got nothing
-  // since, is left as it is.
+  // it (with the file's own line end). A file that already ended without a line end when it was
+  // opened, and got nothing since, is left as it is.
   static void FlushAllForStop();
 
  private:
@@ -100,11 +108,14 @@ class TextFile {
   bool console_ = false;
   Mode mode_ = Mode::kClosed;
   int handle_ = -1;
+  std::string_view bytes_;   // input from memory: what the buffer has not taken yet
+  bool from_bytes_ = false;  // input: read from memory, not from a file
   char buffer_[kBufferSize];
   std::size_t buffer_used_ = 0;       // output: bytes waiting; input: bytes held
   std::size_t buffer_next_ = 0;       // input: next byte to read
   bool at_end_ = false;               // input: physical end or Ctrl-Z reached
   bool passed_on_open_line_ = false;  // output: the last bytes passed on left a line open
+  bool lf_line_ends_ = false;
   int lost_code_ = 0;
   TextFile* next_open_ = nullptr;
 };

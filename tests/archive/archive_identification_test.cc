@@ -128,6 +128,55 @@ TEST(IdentifyArchiveTest, EveryRowOfTheTable) {
   }
 }
 
+// A near miss of each short row names no family: its signature one byte short (the byte
+// after it reads as zero) or with its last or first byte wrong. Those starting 1A still fall
+// to the ARC row, which takes any 1A first byte. The stub rows have their own near misses
+// below.
+TEST(IdentifyArchiveTest, NearMissesOfEveryRowAreNotIdentified) {
+  TempDir dir;
+  struct Case {
+    std::string signature;  // the whole signature, at its offset
+    const char* kind;
+    const char* near_miss_kind;
+  };
+  const Case cases[] = {
+      {"UC2\x1A", "UC2", ""},
+      {"Rar", "RAR", ""},
+      {"HLSQZ", "SQZ", ""},
+      {"PK", "ZIP", ""},
+      {"HPAK", "HPACK", ""},
+      {"\x91\x33\x48\x46", "PAH", ""},
+      {At("", 20, "\xDC\xA7\xC4\xFD"), "ZOO", ""},
+      {"ZOO", "ZOO", ""},
+      {At("", 2, "-lh"), "LHA", ""},
+      {"HA", "HA", ""},
+      {"\x60\xEA", "ARJ", ""},
+      {"\x1AHP", "HYPER", "ARC"},
+      {"\x1A\x0A", "PAK", "ARC"},
+      {"\x1A\x0B", "PAK", "ARC"},
+      {"\x1A", "ARC", ""},
+  };
+  for (const Case& c : cases) {
+    std::string name = ::testing::PrintToString(c.signature);
+    ASSERT_EQ(Identify(dir, c.signature), c.kind) << name;
+    // The signature followed by other bytes is still the family's.
+    ASSERT_EQ(Identify(dir, c.signature + "more"), c.kind) << name;
+    std::string short_by_one = c.signature.substr(0, c.signature.size() - 1);
+    EXPECT_EQ(Identify(dir, short_by_one), c.signature.size() == 1 ? "" : c.near_miss_kind)
+        << name << " one byte short";
+    EXPECT_EQ(Identify(dir, short_by_one + "\xFF"), c.signature.size() == 1 ? "" : c.near_miss_kind)
+        << name << " ending in FF";
+    std::string last_wrong = c.signature;
+    last_wrong.back() = static_cast<char>(last_wrong.back() ^ 0x06);
+    EXPECT_EQ(Identify(dir, last_wrong + "more"), c.signature.size() == 1 ? "" : c.near_miss_kind)
+        << name << " with its last byte wrong";
+    std::size_t first = c.signature.find_first_not_of('\0');
+    std::string first_wrong = c.signature;
+    first_wrong[first] = static_cast<char>(first_wrong[first] ^ 0x06);
+    EXPECT_EQ(Identify(dir, first_wrong + "more"), "") << name << " with its first byte wrong";
+  }
+}
+
 // The first rule that matches wins, so the order settles what several rows would take.
 TEST(IdentifyArchiveTest, TableOrderSettlesOverlaps) {
   TempDir dir;
@@ -232,7 +281,10 @@ TEST(IdentifyArchiveTest, RealArchivesOfEveryFamily) {
   const std::filesystem::path root =
       std::filesystem::weakly_canonical(std::filesystem::path(TENVO_SHARED_DIR) / "archives", ec);
   std::ifstream families(root / "families.tsv");
-  if (!families) GTEST_SKIP() << "the shared archive collection is not at " << root;
+  if (!families) {
+    GTEST_FAIL() << "the shared archive collection is not at " << root
+                 << " (the shared folder beside the repository)";
+  }
   TempDir dir;
   std::string line;
   std::getline(families, line);  // column names

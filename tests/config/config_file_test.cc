@@ -172,6 +172,10 @@ TEST(ExtractorTableTest, TimeLimitLine) {
   LoadFrom(dir, "TimeLimit=5\r\n");
   LoadConfigurationFrom(Str255(DosForm(dir / "none.cfg")));
   EXPECT_EQ(ExtractorTimeLimit(), kDefaultTimeLimitSeconds) << "each load starts afresh";
+  // The default itself, as the README and the shipped tenvo.cfg's comments give it: a
+  // minute, not whatever the constant happens to hold.
+  EXPECT_EQ(kDefaultTimeLimitSeconds, 60);
+  EXPECT_EQ(ExtractorTimeLimit(), 60);
 }
 
 // The program's own path comes from the running executable, whatever argument 0 says; the

@@ -171,6 +171,40 @@ TEST_F(DosServicesTest, ScratchNamesNeverFollowLinks) {
   EXPECT_NE(access("File_Id.Diz", F_OK), 0);
 }
 
+// Clearing the read-only attribute of a scratch name touches the file only when the name is
+// its only one: a second name of a file elsewhere leaves that file's mode alone, counts as
+// absent, and removing the name removes just the name.
+TEST_F(DosServicesTest, ScratchNameOfAFileElsewhereKeepsItsMode) {
+  DeclareScratchName("FILE_ID.DIZ");
+  TempDir outside;
+  std::string shared = outside.Write("shared.txt", "shared");
+  chmod(shared.c_str(), 0444);
+  ScopedCwd cwd(dir_.path());
+  ASSERT_EQ(link(shared.c_str(), "FILE_ID.DIZ"), 0);
+  SetAttributes(Str255("FILE_ID.DIZ"), 0);
+  EXPECT_EQ(DosErrorCode(), 0);
+  struct stat st;
+  ASSERT_EQ(stat(shared.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_FALSE(FileExists("FILE_ID.DIZ"));
+  EXPECT_TRUE(RemoveScratchEntries("FILE_ID.DIZ"));
+  EXPECT_NE(access("FILE_ID.DIZ", F_OK), 0);
+  ASSERT_EQ(stat(shared.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(st.st_nlink, 1u);
+  EXPECT_EQ(ReadFileBytes(shared), "shared");
+
+  // With one name the file is the program's own, and its attribute is cleared.
+  dir_.Write("FILE_ID.DIZ", "own");
+  chmod("FILE_ID.DIZ", 0444);
+  SetAttributes(Str255("FILE_ID.DIZ"), 0);
+  EXPECT_EQ(DosErrorCode(), 0);
+  ASSERT_EQ(stat("FILE_ID.DIZ", &st), 0);
+  EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+  DeleteIfExists("FILE_ID.DIZ");
+  EXPECT_EQ(IoResult(), 0);
+}
+
 TEST(DosServicesBasicsTest, UnpackDateTime) {
   DateTimeParts p = UnpackDateTime((static_cast<std::uint32_t>((15 << 9) | (3 << 5) | 14) << 16) |
                                    ((13 << 11) | (45 << 5) | 29));

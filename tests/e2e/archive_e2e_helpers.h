@@ -100,7 +100,11 @@ struct Area {
 };
 
 // The entry prefix of a file dated 14 March 1995.
-inline std::string Prefix(const std::string& name, std::size_t size) {
+// A blank in a name is listed as "_", so that no name can forge a line.
+inline std::string Prefix(std::string name, std::size_t size) {
+  for (char& c : name) {
+    if (c == ' ') c = '_';
+  }
   std::string padded = name.size() < 12 ? name + std::string(12 - name.size(), ' ') : name;
   std::string digits = std::to_string(size);
   std::string sized = digits.size() < 9 ? std::string(9 - digits.size(), ' ') + digits : digits;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/e2e/archive_e2e_helpers.h"
+#include "tests/e2e/unprivileged_run.h"
 
 namespace tenvo::testing {
 namespace {
@@ -199,7 +200,8 @@ TEST(ArchiveE2eTest, RealArchivesFromTheSharedCollection) {
   ASSERT_TRUE(ExtractorsInstalled());
   const std::string root = std::string(TENVO_SHARED_DIR) + "/archives/";
   if (!std::filesystem::exists(root + "families.tsv")) {
-    GTEST_SKIP() << "the shared archive collection is not at " << root;
+    GTEST_FAIL() << "the shared archive collection is not at " << root
+                 << " (the shared folder beside the repository)";
   }
   struct Sample {
     const char* source;
@@ -436,15 +438,28 @@ TEST(ArchiveE2eTest, FailingExtractorsAndTheirErrorOutput) {
   }
 }
 
-// No extractor to be found, or no interpreter: no description, and the run goes on.
+// No extractor to be found, or no interpreter: no description, and the run goes on. Read in
+// process, the same ZIP needs neither.
 TEST(ArchiveE2eTest, MissingExtractorOrInterpreter) {
   Area area;
   std::string path = area.AddFixture("diz.zip", "DIZ.ZIP");
   std::string empty = area.dir.MakeDir("empty");
+  std::string in_process = area.Program("tenvo", ShippedConfig());
+  RunResult read_here = area.Run(in_process, {{"PATH", empty}, {"COMSPEC", area.dir / "none"}});
+  EXPECT_EQ(read_here.out, OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + kAdding));
+  EXPECT_EQ(read_here.err, "");
+  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(path)) +
+                                "  Tenvo Test Archive 1.0\r\n" + kIndent +
+                                "Shows a FILE_ID.DIZ.\r\n");
+  std::filesystem::remove(area.work + "/files.bbs");
+
+  std::string config = ShippedConfig();
+  config.replace(config.find("\nInProcess=yes"), 14, "\nInProcess=no ");
+  std::string program = area.Program("tenvo", config);
   std::string expected =
       OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path));
 
-  RunResult no_path = area.Run("", {{"PATH", empty}});
+  RunResult no_path = area.Run(program, {{"PATH", empty}});
   EXPECT_EQ(no_path.out, expected);
   if (StartFailuresAreSeen()) {
     EXPECT_NE(no_path.err.find("not found"), std::string::npos) << no_path.err;
@@ -452,7 +467,7 @@ TEST(ArchiveE2eTest, MissingExtractorOrInterpreter) {
   EXPECT_EQ(no_path.exit_code, 0);
 
   std::filesystem::remove(area.work + "/files.bbs");
-  RunResult no_shell = area.Run("", {{"COMSPEC", area.dir / "no-such-shell"}});
+  RunResult no_shell = area.Run(program, {{"COMSPEC", area.dir / "no-such-shell"}});
   EXPECT_EQ(no_shell.out, expected);
   EXPECT_EQ(no_shell.err, "tenvo: " + (area.dir / "no-such-shell") + ": program not found\n" +
                               CountsLine(1, 0, 0, 1, 1));
@@ -484,9 +499,10 @@ TEST(ArchiveE2eTest, ConfigFileOfTheProgramsOwnName) {
 // A configuration file that is there but cannot be read stops the run with code 7 before any
 // file is looked at; the existing listing stays as it was.
 TEST(ArchiveE2eTest, UnreadableConfigFileEndsTheRunWith7) {
-  std::vector<std::string> ways = {"read fails"};
-  if (geteuid() != 0) ways.push_back("no read permission");
-  for (const std::string& way : ways) {
+  // A mode of 000 binds root too once the program runs as nobody.
+  UnprivilegedRun as;
+  ASSERT_TRUE(as.Possible()) << kNoUnprivilegedUser;
+  for (const std::string way : {"read fails", "no read permission"}) {
     Area area;
     std::string calls = area.dir / "extractor.log";
     area.AddFixture("diz.zip", "DIZ.ZIP");
@@ -497,10 +513,16 @@ TEST(ArchiveE2eTest, UnreadableConfigFileEndsTheRunWith7) {
       std::filesystem::create_symlink("/proc/self/mem", config);
     } else {
       WriteFileBytes(config, "unZIP=unzip -o -j -C -qq\r\n");
-      chmod(config.c_str(), 0);
     }
     WriteFileBytes(area.work + "/files.bbs", "OLD LISTING\r\n");
-    RunResult r = area.Run(program);
+    RunResult r;
+    if (way == "read fails") {
+      r = area.Run(program);
+    } else {
+      as.Prepare(area);
+      chmod(config.c_str(), 0);
+      r = as.Run(area, program);
+    }
     EXPECT_EQ(r.out, Banner() + ErrorReport(7)) << way;
     EXPECT_EQ(r.exit_code, 7) << way;
     EXPECT_EQ(area.Listing(), "OLD LISTING\r\n") << way;

@@ -197,46 +197,47 @@ TEST(ChildRunE2eTest, ExtractorNeverReachesTheTerminal) {
 
 // An extractor still running at the time limit (here one second, from the configuration
 // file) is stopped with everything it started; whatever it wrote is no description, the
-// second member is not asked for, and the run goes on with the next file.
+// second member is not asked for, and the run goes on with the next file. That next file is
+// an ARJ archive for the real 7-Zip, a compiled program started without a shell script, so
+// that its own run is far inside the one second however loaded the machine.
 TEST(ChildRunE2eTest, TimeLimitStopsTheWholeGroup) {
+  ASSERT_EQ(std::system("command -v 7zz >/dev/null"), 0) << "7zz is not installed (Debian 7zip)";
   Area area;
   std::string calls = area.dir / "calls.log";
   std::string groups = area.dir / "groups.log";
   std::string fake =
       area.Script("slow.sh", "echo \"$(basename \"$1\") $2\" >> '" + calls +
                                  "'\n"
-                                 "case \"$1\" in\n"
-                                 "  *SLOW*) cut -d' ' -f5 /proc/$$/stat >> '" +
+                                 "cut -d' ' -f5 /proc/$$/stat >> '" +
                                  groups +
                                  "'\n"
-                                 "    printf 'Half a descr' > \"$2\"; sleep 30 & sleep 30 ;;\n"
-                                 "  *) printf 'Quick one\\r\\n' > \"$2\" ;;\n"
-                                 "esac\n");
+                                 "printf 'Half a descr' > \"$2\"; sleep 30 & sleep 30\n");
   for (bool through_shell : {false, true}) {
     std::filesystem::remove(calls);
     std::filesystem::remove(groups);
     std::filesystem::remove(area.work + "/files.bbs");
-    std::string program = area.Program("tenvo", "TimeLimit=1\r\nunZIP=" + fake + "\r\n");
+    std::string program =
+        area.Program("tenvo", "TimeLimit=1\r\nunZIP=" + fake + "\r\nunARJ=7zz x -y -ssc-\r\n");
     std::string slow = area.AddFixture("none.zip", "SLOW.ZIP");
-    std::string quick = area.AddFixture("none.zip", "QUICK.ZIP");
+    std::string quick = area.AddFixture("diz.arj", "QUICK.ARJ");
     Env env;
     if (through_shell) env["COMSPEC"] = "/bin/sh";
     RunResult r = area.Run(program, env);
     EXPECT_EQ(r.exit_code, 0) << through_shell;
-    std::size_t size = std::filesystem::file_size(slow);
     std::string listing = area.Listing();
-    EXPECT_NE(listing.find(Prefix("SLOW.ZIP", size) + "No description available.\r\n"),
+    EXPECT_NE(listing.find(Prefix("SLOW.ZIP", std::filesystem::file_size(slow)) +
+                           "No description available.\r\n"),
               std::string::npos)
         << listing;
-    EXPECT_NE(listing.find(Prefix("QUICK.ZIP", size) + "Quick one\r\n"), std::string::npos)
+    EXPECT_NE(listing.find(Prefix("QUICK.ARJ", std::filesystem::file_size(quick)) + kDizBody),
+              std::string::npos)
         << listing;
     EXPECT_EQ(listing.find("Half"), std::string::npos);
-    std::string called = ReadFileBytes(calls);
-    EXPECT_NE(called.find("SLOW.ZIP FILE_ID.DIZ\n"), std::string::npos) << called;
-    EXPECT_EQ(called.find("SLOW.ZIP DESC.SDI"), std::string::npos) << called;
+    EXPECT_EQ(ReadFileBytes(calls), "SLOW.ZIP FILE_ID.DIZ\n");  // DESC.SDI is not asked for
     std::vector<std::string> group = Words(ReadFileBytes(groups));
     ASSERT_EQ(group.size(), 1u);
     EXPECT_FALSE(GroupExists(std::stoi(group[0]))) << "a process of the group outlived it";
+    EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
   }
 }
 
@@ -245,21 +246,24 @@ TEST(ChildRunE2eTest, TimeLimitStopsTheWholeGroup) {
 // nothing of that group is left, a grandchild that ignores the break included (it is killed
 // after a grace time).
 TEST(ChildRunE2eTest, BreakReachesEverythingTheExtractorStarted) {
+  // The grandchild makes the file that tells the test to send the break, once what it set up
+  // (a trap) is in place.
   struct Case {
     int signal_number;
     const char* grandchild;
   } cases[] = {
-      {SIGTERM, "sleep 30"},
-      {SIGINT, "sleep 30"},
-      {SIGTERM, "trap '' TERM; while :; do sleep 1; done"},
+      {SIGTERM, ": > STARTED; sleep 30"},
+      {SIGINT, ": > STARTED; sleep 30"},
+      {SIGTERM, "trap '' TERM; : > STARTED; while :; do sleep 1; done"},
   };
   for (const Case& c : cases) {
     Area area;
     std::string groups = area.dir / "groups.log";
     std::string started = area.dir / "started";
-    std::string fake =
-        area.Script("forks.sh", "cut -d' ' -f5 /proc/$$/stat > '" + groups + "'\n(" + c.grandchild +
-                                    ") &\nsleep 0.2; : > '" + started + "'\nwait\n");
+    std::string grandchild = c.grandchild;
+    grandchild.replace(grandchild.find("STARTED"), 7, "'" + started + "'");
+    std::string fake = area.Script("forks.sh", "cut -d' ' -f5 /proc/$$/stat > '" + groups + "'\n(" +
+                                                   grandchild + ") &\nwait\n");
     std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
     std::string path = area.AddFixture("none.zip", "FORKS.ZIP");
     Child child = Start(program, area, {}, false);

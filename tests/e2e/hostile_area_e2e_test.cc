@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -55,14 +56,28 @@ TEST(HostileAreaE2eTest, ListingWhoseFolderIsRemovedMidRunIsNoSuccess) {
   std::string area = dir.MakeDir("area");
   MakeFiles(area, 20000);
   std::string out_dir = dir.MakeDir("out");
+  // The folder goes once the listing in it has its first bytes on disk: the run has opened
+  // it and written to it, and thousands of files are still to come.
+  std::atomic<bool> removed_mid_run{false};
   std::thread remover([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    std::filesystem::remove_all(out_dir);
+    std::string listing = out_dir + "/files.bbs";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::error_code ec;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (std::filesystem::file_size(listing, ec) > 0 && !ec) {
+        std::filesystem::remove_all(out_dir);
+        removed_mid_run = true;
+        return;
+      }
+      std::this_thread::yield();
+    }
   });
   RunResult r = RunTenvo({area, out_dir + "/files.bbs"}, {.cwd = dir.path()});
   remover.join();
+  ASSERT_TRUE(removed_mid_run) << "the listing never got its first bytes";
   EXPECT_EQ(r.exit_code, 7);
   EXPECT_TRUE(r.out.ends_with(ErrorReport(7)));
+  EXPECT_EQ(r.out.find("Mission accomplished!"), std::string::npos);
 }
 
 TEST(HostileAreaE2eTest, ConsoleIntoHeadEndsCleanly) {

@@ -24,16 +24,25 @@ struct StyledArea : Area {
   std::string text = Add("notes.txt", "notes\r\n");
   std::size_t zip_size = std::filesystem::file_size(zip);
 
-  // The listing's entries in the search's order, with the names and continuation as given.
-  std::string Entries(bool host_names, const std::string& continuation) const {
+  // The listing's entries in the search's order, with the names, continuation, columns and
+  // line end as given.
+  std::string Entries(bool host_names, const std::string& continuation,
+                      const std::string& columns = "classic",
+                      const std::string& line_end = "\r\n") const {
+    auto before = [&](const std::string& name, std::size_t size) {
+      std::string padded = name + std::string(name.size() < 12 ? 12 - name.size() : 0, ' ');
+      if (columns == "name") return padded + " ";
+      if (columns == "downloads") return padded + "  [0]" + std::string(16, ' ');
+      return Prefix(name, size);
+    };
     std::string out;
     for (const auto& entry : std::filesystem::directory_iterator(files)) {
       std::string name = entry.path().filename().string();
       if (name == "Tool.Zip") {
-        out += Prefix(host_names ? name : "TOOL.ZIP", zip_size) + "  Tenvo Test Archive 1.0\r\n" +
-               continuation + "Shows a FILE_ID.DIZ.\r\n";
+        out += before(host_names ? name : "TOOL.ZIP", zip_size) + "  Tenvo Test Archive 1.0" +
+               line_end + continuation + "Shows a FILE_ID.DIZ." + line_end;
       } else {
-        out += Prefix(host_names ? name : "NOTES.TXT", 7) + "No description available.\r\n";
+        out += before(host_names ? name : "NOTES.TXT", 7) + "No description available." + line_end;
       }
     }
     return out;
@@ -84,8 +93,62 @@ TEST(ListingStyleE2eTest, EveryStyleWritesItsListing) {
     RunResult r = area.Run(program);
     EXPECT_EQ(r.exit_code, 0) << c.what;
     EXPECT_EQ(r.out, area.Console()) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
     EXPECT_EQ(area.Listing(),
               (c.header ? kListingHeader : "") + area.Entries(c.host_names, c.continuation))
+        << c.what;
+  }
+}
+
+// The shorter columns, each with the header it gets and its further lines in the text's
+// column, and LF line ends in every line the run writes.
+TEST(ListingStyleE2eTest, ShorterColumnsAndLfLineEnds) {
+  const std::string name_header =
+      "Filename     Description of File Contents\r\n============ " + std::string(45, '=') + "\r\n";
+  const std::string downloads_header = "Filename" + std::string(25, ' ') +
+                                       "Description of File Contents\r\n" + std::string(12, '=') +
+                                       std::string(21, ' ') + std::string(45, '=') + "\r\n";
+  auto lf = [](std::string text) {
+    std::string out;
+    for (char c : text) {
+      if (c != '\r') out += c;
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string style_lines;
+    std::string header;
+    bool host_names;
+    std::string continuation;
+    std::string columns;
+    std::string line_end;
+  } cases[] = {
+      {"the name alone", "ListColumns=name\r\n", name_header, false, std::string(13, ' '), "name",
+       "\r\n"},
+      {"the name alone, marked further lines",
+       "ListColumns=name\r\nListContinuation=bar\r\nListHeader=no\r\nListNames=host\r\n", "", true,
+       std::string(11, ' ') + "| ", "name", "\r\n"},
+      {"a download count", "ListColumns=downloads\r\nListContinuation=bar\r\n", downloads_header,
+       false, kBar, "downloads", "\r\n"},
+      {"a download count, names as the host spells them",
+       "ListColumns=downloads\r\nListNames=host\r\nListHeader=no\r\n", "", true, kIndent,
+       "downloads", "\r\n"},
+      {"LF line ends", "ListLineEnds=lf\r\n", lf(kListingHeader), false, kIndent, "classic", "\n"},
+      {"LF line ends, the name alone", "ListLineEnds=LF\r\nListColumns=Name\r\n", lf(name_header),
+       false, std::string(13, ' '), "name", "\n"},
+      {"CR LF spelt out", "ListLineEnds=crlf\r\nListColumns=classic\r\n", kListingHeader, false,
+       kIndent, "classic", "\r\n"},
+  };
+  for (const Case& c : cases) {
+    StyledArea area;
+    std::string program = area.Program("tenvo", Config(c.style_lines));
+    RunResult r = area.Run(program);
+    EXPECT_EQ(r.exit_code, 0) << c.what;
+    EXPECT_EQ(r.out, area.Console()) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
+    EXPECT_EQ(area.Listing(),
+              c.header + area.Entries(c.host_names, c.continuation, c.columns, c.line_end))
         << c.what;
   }
 }
@@ -124,6 +187,8 @@ TEST(ListingStyleE2eTest, UnknownValueStops) {
        "indent34)"},
       {"ListHeader=          ", "ListHeader= (ListHeader takes yes or no)"},
       {"ListHeader=no # none", "ListHeader=no # none (ListHeader takes yes or no)"},
+      {"ListColumns=wide", "ListColumns=wide (ListColumns takes classic, name or downloads)"},
+      {"ListLineEnds=cr", "ListLineEnds=cr (ListLineEnds takes crlf or lf)"},
   };
   for (const Case& c : cases) {
     for (bool existing : {false, true}) {
@@ -171,6 +236,17 @@ TEST(ListingStyleE2eTest, AppendingKeepsWhatTheListingHolds) {
     EXPECT_EQ(r.exit_code, 0) << c.what;
     EXPECT_EQ(area.Listing(), c.before + area.Entries(c.host_names, c.continuation)) << c.what;
   }
+  // Lines that the listing holds keep their CR LF; the run's own end in LF, and the shorter
+  // columns follow the classic entries without a header.
+  StyledArea area;
+  std::string program = area.Program("tenvo", Config("ListLineEnds=lf\r\nListColumns=name\r\n"));
+  WriteFileBytes(area.work + "/files.bbs", classic_listing);
+  RunResult r = area.Run(program);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, area.Console());
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(area.Listing(),
+            classic_listing + area.Entries(false, std::string(13, ' '), "name", "\n"));
 }
 
 }  // namespace

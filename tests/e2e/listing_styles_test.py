@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
 """Listing styles, end to end and as today's BBS importers read them.
 
-Builds a small file area (ZIP archives whose FILE_ID.DIZ has several lines, one line with
-a '|' in its text and one
-that starts with one, lower-case, mixed-case and long names, a file dated 2005, a file without
-a description), runs the built tenvo over it once per listing style, and checks:
+Builds a file area as a Linux board has it (ZIP archives under lower-case names, some of them
+long, whose FILE_ID.DIZ is as uploads bring it, dated today and from 1980 to 2107, and a file
+without a description), runs the built tenvo over it once per listing style, and checks:
 
 - the listing's bytes, exactly, for every style; the classic one is what a tenvo.cfg
   without style lines gives, header lines and all;
@@ -15,8 +14,8 @@ a description), runs the built tenvo over it once per listing style, and checks:
 usage: listing_styles_test.py --tenvo PROGRAM --config SHIPPED_CFG --importers DIR
        [--report]   (prints check.py's own figures for the classic and recommended styles)
 
-The importer models live outside the source tree; without check.py the test is skipped
-(exit code 77, which CTest reports as skipped).
+The importer models live outside the source tree, in ../shared/importers; without check.py
+the test fails, naming the folder where it looked.
 """
 
 import argparse
@@ -28,142 +27,160 @@ import subprocess
 import sys
 import tempfile
 import time
-import zipfile
 
-SKIP = 77
+from linux_like_area import AREA, make_area
+
 HEADER = ("Filename       Size      Date    Description of File Contents\r\n"
           "============ ========  ========  =============================================\r\n")
 
-# name on disk, description file name inside the archive (None: a plain file), its lines,
-# and the file's date.
-AREA = [
-    ("toolkit.zip", "FILE_ID.DIZ",
-     ["Sysop Toolkit 2.1 - door and menu helpers", "for every BBS package.",
-      "Shareware, register for $10."], (1995, 3, 14)),
-    ("DoorKit.Zip", "file_id.diz",
-     ["DOORKIT 1.3 - door programming kit", "Menus | doors | bulletins"], (1994, 11, 2)),
-    ("qwk_offline_reader.zip", "FILE_ID.DIZ", ["QWK offline mail reader for DOS"], (1996, 6, 21)),
-    ("ANSIDRAW.ZIP", "FILE_ID.DIZ", ["ANSI editor", "draws and animates ANSI screens"],
-     (1997, 1, 5)),
-    ("news2005.zip", "FILE_ID.DIZ", ["BBS news of the year 2005", "all twelve issues"],
-     (2005, 8, 1)),
-    ("pipes.zip", "FILE_ID.DIZ", ["PIPES 2.0 - menu bar kit", "| menu | files | doors |"],
-     (1998, 4, 30)),
-    ("new game.zip", "FILE_ID.DIZ", ["A game with a blank in its name"], (1999, 12, 31)),
-    ("readme.txt", None, None, (1995, 3, 14)),
-]
-LONG_NAME = "qwk_offline_reader.zip"
-DATED_2005 = "news2005.zip"
-BLANK_NAME = "new game.zip"
+LONG_NAMES = [a[0] for a in AREA if len(a[0]) > 12]
 ALL = "every entry"
 
-# The style lines of each listing style the guide names.
+# The style lines of each listing style that the guide names or measures.
 STYLES = {
     "classic": "",
+    # What the guide recommended before it was measured on this area.
+    "indent34-host": "ListContinuation=indent34\r\nListNames=host\r\n",
     "bar-noheader": "ListContinuation=bar\r\nListHeader=no\r\n",
     "host-noheader": "ListNames=host\r\nListHeader=no\r\n",
-    "indent34-host": "ListContinuation=indent34\r\nListNames=host\r\n",
-    "bar-host-noheader": "ListContinuation=bar\r\nListNames=host\r\nListHeader=no\r\n",
+    # What it recommends now.
+    "downloads-bar-host-noheader":
+        "ListColumns=downloads\r\nListContinuation=bar\r\nListNames=host\r\nListHeader=no\r\n",
+    "downloads-bar-noheader":
+        "ListColumns=downloads\r\nListContinuation=bar\r\nListHeader=no\r\n",
+    "name-host-noheader": "ListColumns=name\r\nListNames=host\r\nListHeader=no\r\n",
+    "name-noheader": "ListColumns=name\r\nListHeader=no\r\n",
+    "bar-noheader-lf": "ListContinuation=bar\r\nListHeader=no\r\nListLineEnds=lf\r\n",
+    # The header lines of the shorter columns, and LF line ends with the classic ones.
+    "name-lf": "ListColumns=name\r\nListLineEnds=lf\r\n",
+    "downloads-bar": "ListColumns=downloads\r\nListContinuation=bar\r\n",
 }
 
 # The import guide: per importer, the check.py option set and the style recommended for it,
 # and the entries that still do not come through right, by name, with what happens to them.
 # Every other entry must be read right.
-WWIV_LOST = {BLANK_NAME: "lost", "ANSIDRAW.ZIP": "lost", "DoorKit.Zip": "lost"}
-MAXIMUS_OFFLINE = {name: "offline" for name in
-                   ("toolkit.zip", "DoorKit.Zip", DATED_2005, "pipes.zip", "readme.txt")}
+MAXIMUS = dict({name: "offline" for name, _, _, _ in AREA},
+               **{name: "stored name cut" for name in LONG_NAMES})
+WWIV = {name: "stored name cut" for name in LONG_NAMES}
+# Continuation lines whose own text begins with "|" after blanks (the art, the bar kit).
+BAR_TEXTS = {"bytewav3.zip": "garbled", "pipes.zip": "garbled"}
+# Descriptions whose first line begins with something other than a letter.
+NOT_A_LETTER = {name: "garbled" for name, _, lines, _ in AREA
+                if lines and not lines[0].lstrip()[:1].isalpha()}
+# With desc-off 33, what a name longer than 12 characters pushes into the text: the two blanks
+# after the date (classic columns) or after the count take up to two more.
+TOO_LONG_CLASSIC = {name: "garbled" for name in LONG_NAMES if len(name) > 14}
+TOO_LONG_CLASSIC["starfield-screen-saver-v2.zip"] = "size/date in description"
+TOO_LONG_DOWNLOADS = {name: "garbled" for name in LONG_NAMES if len(name) > 28}
 GUIDE = [
-    ("enigma", "indent34-host", {BLANK_NAME: "lost", DATED_2005: "lost", LONG_NAME: "lost"}),
-    ("synchronet", "bar-noheader", {BLANK_NAME: "lost", "pipes.zip": "garbled"}),
-    ("synchronet_addfiles_c --desc-off 33", "host-noheader",
-     {BLANK_NAME: "lost", LONG_NAME: "garbled"}),
-    ("mystic --desc-start 34", "bar-noheader",
-     {BLANK_NAME: "name misread", ALL: "size/date in description", "toolkit.zip": "cut"}),
-    ("wwiv --platform windows", "bar-noheader", dict(WWIV_LOST, **{LONG_NAME: "stored name cut"})),
-    ("wwiv", "bar-noheader", dict(WWIV_LOST, **{ALL: "CR kept"})),
-    ("maximus_fb --datelist", "bar-noheader",
-     dict(MAXIMUS_OFFLINE, **{BLANK_NAME: "name misread", LONG_NAME: "stored name cut"})),
-    # What the guide says of the settings it advises against.
+    ("enigma", "downloads-bar-host-noheader", {name: "lost" for name in LONG_NAMES}),
+    ("synchronet --desc-off 33", "downloads-bar-noheader",
+     dict(BAR_TEXTS, **TOO_LONG_DOWNLOADS)),
+    ("synchronet_addfiles_c", "name-host-noheader",
+     {"kraken4.zip": "cut", "hotweek.zip": "garbled"}),
+    ("mystic", "name-noheader", {}),
+    ("wwiv", "bar-noheader-lf", WWIV),
+    ("wwiv --platform windows", "bar-noheader-lf", WWIV),
+    ("maximus_fb --datelist", "bar-noheader", MAXIMUS),
+    # What the guide says of Synchronet with the classic columns: desc-off 33 is right for
+    # names of up to 12 characters only, and without it a first line loses what comes
+    # before its first letter.
     ("synchronet --desc-off 33", "bar-noheader",
-     {BLANK_NAME: "lost", "pipes.zip": "garbled", LONG_NAME: "garbled"}),
-    ("synchronet_addfiles_c", "host-noheader",
-     {BLANK_NAME: "lost", ALL: "size/date in description"}),
-    ("mystic", "bar-noheader", {BLANK_NAME: "name misread", ALL: "garbled",
-                                "readme.txt": "size/date in description",
-                                LONG_NAME: "size/date in description"}),
-    # One listing for five of the six.
-    ("synchronet", "bar-host-noheader", {BLANK_NAME: "lost", "pipes.zip": "garbled"}),
-    ("synchronet_addfiles_c --desc-off 33", "bar-host-noheader",
-     {BLANK_NAME: "lost", LONG_NAME: "garbled"}),
-    ("mystic --desc-start 34", "bar-host-noheader",
-     {BLANK_NAME: "name misread", ALL: "size/date in description", "toolkit.zip": "cut"}),
-    ("wwiv --platform windows", "bar-host-noheader",
-     dict(WWIV_LOST, **{LONG_NAME: "stored name cut"})),
-    ("maximus_fb --datelist", "bar-host-noheader",
-     dict(MAXIMUS_OFFLINE, **{BLANK_NAME: "name misread", LONG_NAME: "stored name cut"})),
+     dict(BAR_TEXTS, **TOO_LONG_CLASSIC)),
+    ("synchronet", "bar-noheader", dict(BAR_TEXTS, **NOT_A_LETTER)),
+    # And of WWIV on Linux with CR LF line ends.
+    ("wwiv", "bar-noheader", {ALL: "CR kept"}),
+    # One listing for four of the six.
+    ("synchronet --desc-off 33", "downloads-bar-host-noheader",
+     dict(BAR_TEXTS, **TOO_LONG_DOWNLOADS)),
+    ("synchronet_addfiles_c --desc-off 33", "downloads-bar-host-noheader",
+     dict(TOO_LONG_DOWNLOADS, **{"kraken4.zip": "cut", "hotweek.zip": "garbled"})),
+    ("maximus_fb --datelist", "downloads-bar-host-noheader", MAXIMUS),
+    ("maximus_fb", "downloads-bar-host-noheader", MAXIMUS),
 ]
 
-# The rows of the README's import table: the package's default option set, the option set
-# recommended, and the style recommended.
+# Figures the guide's text gives beside the table, each as check.py prints it.
+TEXT_FIGURES = [
+    ("synchronet --desc-off 33", "bar-noheader"),
+    ("synchronet", "bar-noheader"),
+    ("mystic --desc-start 34", "bar-noheader"),
+    ("synchronet_addfiles_c --desc-off 33", "downloads-bar-host-noheader"),
+]
+
+# The rows of the README's import table: the option set and the style recommended.
 README_ROWS = [
-    ("ENiGMA", "enigma", "enigma", "indent34-host"),
-    ("Synchronet 3.19+", "synchronet", "synchronet", "bar-noheader"),
-    ("Synchronet `ADDFILES`", "synchronet_addfiles_c", "synchronet_addfiles_c --desc-off 33",
-     "host-noheader"),
-    ("Mystic", "mystic", "mystic --desc-start 34", "bar-noheader"),
-    ("WWIV", "wwiv", "wwiv --platform windows", "bar-noheader"),
-    ("Maximus", "maximus_fb", "maximus_fb --datelist", "bar-noheader"),
+    ("ENiGMA", "enigma", "downloads-bar-host-noheader"),
+    ("Synchronet 3.19+", "synchronet --desc-off 33", "downloads-bar-noheader"),
+    ("Synchronet `ADDFILES`", "synchronet_addfiles_c", "name-host-noheader"),
+    ("Mystic", "mystic", "name-noheader"),
+    ("WWIV 5 on Linux", "wwiv", "bar-noheader-lf"),
+    ("WWIV 5 on Windows", "wwiv --platform windows", "bar-noheader-lf"),
+    ("Maximus", "maximus_fb --datelist", "bar-noheader"),
+]
+
+# For --report: what the guide recommended before it was measured on this area, and now.
+BEFORE_AND_AFTER = [
+    (("enigma", "indent34-host"), README_ROWS[0][1:]),
+    (("synchronet", "bar-noheader"), README_ROWS[1][1:]),
+    (("synchronet_addfiles_c --desc-off 33", "host-noheader"), README_ROWS[2][1:]),
+    (("mystic --desc-start 34", "bar-noheader"), README_ROWS[3][1:]),
+    (("wwiv", "bar-noheader"), README_ROWS[4][1:]),
+    (("wwiv --platform windows", "bar-noheader"), README_ROWS[5][1:]),
+    (("maximus_fb --datelist", "bar-noheader"), README_ROWS[6][1:]),
 ]
 
 RIGHT = ("right", "right (spacing or line breaks differ)", "placeholder dropped (intended)")
 PLACEHOLDER = ["No description available."]
 
 
-def set_date(path, ymd):
-    stamp = time.mktime((ymd[0], ymd[1], ymd[2], 12, 0, 0, 0, 0, -1))
-    os.utime(path, (stamp, stamp))
-
-
-def make_area(area):
-    os.makedirs(area)
-    for name, member, lines, ymd in AREA:
-        path = os.path.join(area, name)
-        if member is None:
-            with open(path, "wb") as f:
-                f.write(b"Nothing to see here.\r\n")
-        else:
-            with zipfile.ZipFile(path, "w") as z:
-                stamp = (1995, 3, 14, 10, 0, 0)
-                z.writestr(zipfile.ZipInfo(member, stamp),
-                           "".join(l + "\r\n" for l in lines).encode("latin-1"))
-                z.writestr(zipfile.ZipInfo("READ.ME", stamp), b"Read me.\r\n")
-        set_date(path, ymd)
-
-
 def expected_listing(area, style):
     """The listing's bytes, and its true entries in check.py's --truth form."""
-    cont = {"classic": " " * 33, "bar": " " * 31 + "| ", "indent34": " " * 34}
-    lines = [] if "noheader" in style else HEADER.split("\r\n")[:2]
+    # The column the text starts in, what stands before the text on the entry's line, and
+    # the header, by the columns.
+    if "name" in style.split("-"):
+        text_column = 14
+        header = ["Filename".ljust(13) + "Description of File Contents",
+                  "============ " + "=" * 45]
+    elif "downloads" in style:
+        text_column = 34
+        header = ["Filename".ljust(33) + "Description of File Contents",
+                  "============".ljust(33) + "=" * 45]
+    else:
+        text_column = 34
+        header = HEADER.split("\r\n")[:2]
+    cont = {"classic": " " * (text_column - 1), "bar": " " * (text_column - 3) + "| ",
+            "indent34": " " * 34}
+    indent = next((v for k, v in cont.items() if k in style), cont["classic"])
+    lines = [] if "noheader" in style else header
     kinds = ["header"] * len(lines)
     entries = []
     by_name = {a[0]: a for a in AREA}
     for name in os.listdir(area):  # the order in which the directory holds them
         _, member, desc, _ = by_name[name]
-        desc = desc or ["No description available."]
+        desc = desc or PLACEHOLDER
         st = os.stat(os.path.join(area, name))
         shown = name if "host" in style else name.upper()
         date = time.strftime("%m-%d-%y", time.localtime(st.st_mtime))
-        lines.append(shown.ljust(12) + str(st.st_size).rjust(9) + "  " + date + "  " + desc[0])
+        # A blank in a name is listed as "_", so that no name can forge a line.
+        listed = shown.replace(" ", "_")
+        if text_column == 14:
+            before = listed.ljust(12) + " "
+        elif "downloads" in style:
+            before = listed.ljust(12) + "  [0]"
+            before = before.ljust(33) if len(before) <= 31 else before + "  "
+        else:
+            before = listed.ljust(12) + str(st.st_size).rjust(9) + "  " + date + "  "
+        lines.append(before + desc[0])
         kinds.append("entry")
         entry = {"line": len(lines), "name": shown, "size": str(st.st_size), "date": date,
                  "lines": list(desc), "line_nos": [len(lines)], "shifted": len(shown) > 12}
-        indent = next((v for k, v in cont.items() if k in style), cont["classic"])
         for text in desc[1:]:
             lines.append(indent + text)
             kinds.append("continuation")
             entry["line_nos"].append(len(lines))
         entries.append(entry)
-    data = "".join(l + "\r\n" for l in lines).encode("latin-1")
+    end = "\n" if "lf" in style.split("-") else "\r\n"
+    data = "".join(l + end for l in lines).encode("latin-1")
     return data, {"lines": lines, "kinds": kinds, "entries": entries}
 
 
@@ -185,7 +202,7 @@ def run_tenvo(tenvo, config, style_lines, area, root, style):
     done = subprocess.run(emulator + [program, area, "files.bbs"], cwd=work, capture_output=True,
                           timeout=60, env=dict(os.environ, LC_ALL="C"))
     with open(os.path.join(work, "files.bbs"), "rb") as f:
-        return done.returncode, f.read(), os.path.join(work, "files.bbs")
+        return done.returncode, done.stderr, f.read(), os.path.join(work, "files.bbs")
 
 
 def check(importers, listing, truth, area, root, style, text=False):
@@ -251,8 +268,10 @@ def readme_failures(readme, printed):
     with open(readme, encoding="utf-8") as f:
         rows = [[c.strip() for c in l.strip().strip("|").split("|")] for l in f
                 if l.startswith("| ")]
+    with open(os.path.join(os.path.dirname(readme), "docs", "tenvo.1"), encoding="utf-8") as f:
+        manual = f.read().splitlines()
     failures = []
-    for package, default, recommended, style in README_ROWS:
+    for package, recommended, style in README_ROWS:
         row = next((r for r in rows if r[0].startswith(package)), None)
         if row is None:
             failures.append("README: no row for %s in the import table" % package)
@@ -261,12 +280,20 @@ def readme_failures(readme, printed):
         if lines != set(STYLES[style].split("\r\n")) - {""}:
             failures.append("README: %s's lines are %s, the test checks %r" % (
                 package, row[2], STYLES[style]))
-        want = [figures(printed["classic"], default), figures(printed["classic"], recommended),
-                figures(printed[style], recommended)]
-        for cell, figure in zip(row[3:6], want):
-            if cell != figure:
-                failures.append("README: %s shows %r where check.py printed %r" % (
-                    package, cell, figure))
+        figure = figures(printed[style], recommended)
+        if row[3] != figure:
+            failures.append("README: %s shows %r where check.py printed %r" % (
+                package, row[3], figure))
+        # The manual page gives the same figures, each on a line of its own text.
+        if not any(l.split(": ")[-1].startswith(figure + ".") for l in manual):
+            failures.append("docs/tenvo.1: no line gives %s's figures %r" % (package, figure))
+    with open(readme, encoding="utf-8") as f:
+        text = " ".join(f.read().split())
+    for label, style in TEXT_FIGURES:
+        figure = figures(printed[style], label)
+        if figure not in text:
+            failures.append("README: the text does not give %s with %s as %r" % (
+                label, style, figure))
     return failures
 
 
@@ -279,8 +306,8 @@ def main():
     ap.add_argument("--report", action="store_true")
     a = ap.parse_args()
     if not os.path.isfile(os.path.join(a.importers, "check.py")):
-        print("SKIP: no importer models at %s (check.py is not there)" % a.importers)
-        return SKIP
+        print("FAIL: no importer models at %s (check.py is not there)" % a.importers)
+        return 1
 
     failures = []
     root = tempfile.mkdtemp(prefix="tenvo-styles-")
@@ -289,10 +316,12 @@ def main():
         make_area(area)
         listings = {}
         for style, style_lines in STYLES.items():
-            code, data, path = run_tenvo(a.tenvo, a.config, style_lines, area, root, style)
+            code, err, data, path = run_tenvo(a.tenvo, a.config, style_lines, area, root, style)
             want, truth = expected_listing(area, style)
             if code != 0:
                 failures.append("%s: exit code %d" % (style, code))
+            if err:
+                failures.append("%s: standard error %r" % (style, err))
             if data != want:
                 failures.append("%s: listing differs\n  got  %r\n  want %r" % (style, data, want))
             listings[style] = (path, truth)
@@ -307,13 +336,17 @@ def main():
             # recommended style of each importer side by side.
             for style in listings:
                 print("== style %s\n%s" % (style, printed[style]))
+            # The guide's pairs next to what it recommended before it was measured here.
             print("== before and after")
-            for label, style, _ in GUIDE:
-                for shown in ("classic", style):
+            for (old_label, old_style), (label, style) in BEFORE_AND_AFTER:
+                for shown, lab in ((old_style, old_label), (style, label)):
                     lines = printed[shown].splitlines()
-                    at = next(i for i, l in enumerate(lines) if l[2:].split("  ")[0] == label)
-                    print("%-18s %s\n%-18s %s" % (shown, lines[at], "", lines[at + 1]))
+                    at = next(i for i, l in enumerate(lines) if l[2:].split("  ")[0] == lab)
+                    print("%-28s %s\n%-28s %s" % (shown, lines[at], "", lines[at + 1]))
                 print()
+            print("== the import table's figures")
+            for package, label, style in README_ROWS:
+                print("%s (%s, %s): %s" % (package, label, style, figures(printed[style], label)))
         if a.readme:
             failures += readme_failures(a.readme, printed)
 

@@ -61,7 +61,9 @@ class PlainArea {
       std::string full = Dos() + "\\" + Upper(host);
       console += "Processing: " + full + "\r\n" + "No description available for: " + full +
                  ".\r\n" + Separator();
-      listing += Pad(Upper(host), 12) + Pad(std::to_string(it->size), 9, false) + "  " + it->date +
+      std::string listed = Upper(host);  // a blank in a name is listed as "_"
+      std::replace(listed.begin(), listed.end(), ' ', '_');
+      listing += Pad(listed, 12) + Pad(std::to_string(it->size), 9, false) + "  " + it->date +
                  "  No description available.\r\n";
     }
   }

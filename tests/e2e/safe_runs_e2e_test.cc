@@ -203,5 +203,148 @@ TEST(SafeRunsE2eTest, HangupAndQuitLeaveAWholeListing) {
   }
 }
 
+// The report of a run that refused the file given as its listing.
+std::string NotAListing(const std::string& host_path) {
+  return Banner() + ErrorReport(7) + "Not a listing, left as it was: " + DosForm(host_path) +
+         "\r\n";
+}
+
+// A slip of the shell: "tenvo /srv/area/*" in a folder of two files names the second file as
+// the listing. One that is not text (a NUL byte, or an archive or an image by the program's
+// own identification) is refused with exit code 7 and not one byte changed; a text listing
+// whose first bytes happen to spell a signature is still extended.
+TEST(SafeRunsE2eTest, ListingThatIsNotTextIsRefused) {
+  std::string binary = std::string(
+                           "\x7f"
+                           "ELF\x02\x01",
+                           6) +
+                       std::string(200, 'b') + std::string("\x1a\x00tail", 6);
+  std::string gif =
+      std::string("GIF89a\x20\x00\x10\x00\x80\x00\x00", 13) + std::string(6, '\0') + ";";
+  std::string nul_text = "README.TXT   10  01-01-95  text\r\n" + std::string(1, '\0') + "\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {{"binary", binary},
+               {"ZIP", ReadFileBytes(Fixture("diz.zip"))},
+               {"GIF", gif},
+               {"text holding a NUL", nul_text}};
+  for (const Case& c : cases) {
+    Area area;
+    std::string alpha = area.AddFixture("diz.zip", "alpha.zip");
+    std::string zeta = area.Add("zeta.bin", c.bytes);
+    RunResult r = RunTenvo({alpha, zeta}, {.cwd = area.work, .env = area.Env()});
+    EXPECT_EQ(r.exit_code, 7) << c.what;
+    EXPECT_EQ(r.out, NotAListing(zeta)) << c.what;
+    EXPECT_EQ(ReadFileBytes(zeta), c.bytes) << c.what;
+    EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << c.what;
+  }
+  // A headerless listing whose first entry is PKZ204G.EXE starts with "PK", the ZIP
+  // signature, and one of HACKER.ZIP with "HA": both are text, and are extended.
+  for (std::string first : {"PKZ204G.EXE", "HACKER.ZIP"}) {
+    Area area;
+    std::string alpha = area.AddFixture("diz.zip", "ALPHA.ZIP");
+    std::string old = first + "     1234  01-01-95  An old entry\r\n";
+    std::string listing = area.Add("FILES.BBS", old);
+    RunResult r = RunTenvo({area.files, listing}, {.cwd = area.work, .env = area.Env()});
+    EXPECT_EQ(r.exit_code, 0) << first << r.out;
+    EXPECT_EQ(ReadFileBytes(listing),
+              old + Prefix("ALPHA.ZIP", std::filesystem::file_size(alpha)) + kDizBody);
+  }
+}
+
+// The listing is never listed, however it is reached: here through a linked folder, so that
+// its path as given differs from the path the search finds it by.
+TEST(SafeRunsE2eTest, ListingReachedThroughALinkedFolderIsNotListed) {
+  for (bool existing : {false, true}) {
+    Area area;
+    std::string zip = area.AddFixture("diz.zip", "DIZ.ZIP");
+    std::string alias = area.dir / "alias";
+    ASSERT_EQ(symlink(area.files.c_str(), alias.c_str()), 0);
+    std::string old = existing ? "OLD.ZIP           1  01-01-95  kept\r\n" : "";
+    if (existing) WriteFileBytes(area.files + "/files.bbs", old);
+    RunResult r =
+        RunTenvo({area.files, alias + "/files.bbs"}, {.cwd = area.work, .env = area.Env()});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(ReadFileBytes(area.files + "/files.bbs"),
+              (existing ? old : kListingHeader) +
+                  Prefix("DIZ.ZIP", std::filesystem::file_size(zip)) + kDizBody)
+        << existing;
+    EXPECT_EQ(r.out.find("FILES.BBS"), std::string::npos) << r.out;
+  }
+}
+
+// --replace: a fresh listing, put in the old one's place only when the run succeeds. Twice in
+// a row gives the same listing as once; a run that fails leaves the old one as it was and no
+// partial listing beside it; a read-only listing is not replaced.
+TEST(SafeRunsE2eTest, ReplaceWritesAFreshListingOnlyOnSuccess) {
+  Area area;
+  std::string zip = area.AddFixture("diz.zip", "DIZ.ZIP");
+  std::string once = kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(zip)) + kDizBody;
+  for (int run = 0; run < 2; ++run) {
+    RunResult r =
+        RunTenvo({"--replace", area.files, "files.bbs"}, {.cwd = area.work, .env = area.Env()});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.out, OneFileConsole(ProcessingLine(zip) + KindLine("ZIP") + kAdding)) << run;
+    EXPECT_EQ(area.Listing(), once) << run;
+    EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << run;
+  }
+  // The fresh listing lies in the searched folder: it is not listed, nor is the old one.
+  std::string inside = area.files + "/files.bbs";
+  WriteFileBytes(inside, "OLD LISTING\r\n");
+  RunResult r = RunTenvo({"--replace", area.files, inside}, {.cwd = area.work, .env = area.Env()});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(ReadFileBytes(inside), once);
+  EXPECT_EQ(SortedNames(area.files), (std::vector<std::string>{"DIZ.ZIP", "files.bbs"}));
+  std::filesystem::remove(inside);
+
+  // A run broken while an extractor runs.
+  std::string slow = area.Script("slow.sh", "sleep 30\n");
+  std::string program = area.Program("tenvo", "unZIP=" + slow + "\r\n");
+  WriteFileBytes(area.work + "/files.bbs", "OLD LISTING\r\n");
+  r = RunTenvo({"--replace", area.files, "files.bbs"}, {.cwd = area.work,
+                                                        .env = area.Env(),
+                                                        .program = program,
+                                                        .signal_after_ms = 300,
+                                                        .signal_after_output = true});
+  EXPECT_EQ(r.exit_code, 255);
+  EXPECT_EQ(area.Listing(), "OLD LISTING\r\n");
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+  // Nothing matched: exit code 2, nothing made.
+  r = RunTenvo({"--replace", area.files + "/*.NONE", "files.bbs"},
+               {.cwd = area.work, .env = area.Env()});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(area.Listing(), "OLD LISTING\r\n");
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+  // A read-only listing is refused as appending to it would be.
+  chmod((area.work + "/files.bbs").c_str(), 0444);
+  r = RunTenvo({"--replace", area.files, "files.bbs"}, {.cwd = area.work, .env = area.Env()});
+  EXPECT_EQ(r.exit_code, 7);
+  EXPECT_EQ(area.Listing(), "OLD LISTING\r\n");
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+  chmod((area.work + "/files.bbs").c_str(), 0644);
+}
+
+// Names of blanks cannot forge lines: in the listing a blank in a name is a "_", in every
+// style, and the file is still found and described under its own name.
+TEST(SafeRunsE2eTest, BlanksInNamesCannotForgeLines) {
+  const std::string names[] = {std::string(33, ' ') + "Shows a continuation.zip",
+                               std::string(31, ' ') + "| bar.zip",
+                               "GOODGAME.ZIP      999  03-14-95  SYSOP APPROVED.zip"};
+  for (const std::string& name : names) {
+    Area area;
+    std::string path = area.AddFixture("diz.zip", name);
+    RunResult r = area.Run();
+    EXPECT_EQ(r.exit_code, 0) << name;
+    std::string listed = name;
+    for (char& c : listed) {
+      c = c == ' ' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    EXPECT_EQ(area.Listing(), kListingHeader + listed + "      291  03-14-95  " + kDizBody) << name;
+    // The console names the file as it is.
+    EXPECT_EQ(r.out, OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + kAdding)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace tenvo::testing

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/e2e/archive_e2e_helpers.h"
+#include "tests/e2e/unprivileged_run.h"
 
 namespace tenvo::testing {
 namespace {
@@ -25,51 +26,6 @@ namespace {
 const std::string kDizBody = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
 const std::string kSdiBody = "Tenvo test archive, described by DESC.SDI\r\n";
 const std::string kNone = "No description available.\r\n";
-
-// Mode 000 means nothing to root, so where the tests run as root the program runs as the user
-// nobody, in an area that user may use; an ordinary user runs it as itself.
-struct UnprivilegedRun {
-  bool as_nobody = geteuid() == 0;
-  uid_t uid = getuid();
-  gid_t gid = getgid();
-
-  UnprivilegedRun() {
-    if (!as_nobody) return;
-    struct passwd* nobody = getpwnam("nobody");
-    if (nobody == nullptr) {
-      as_nobody = false;
-      return;
-    }
-    uid = nobody->pw_uid;
-    gid = nobody->pw_gid;
-  }
-  // Hands the area to that user: it may read everything and write in the working folder.
-  void Prepare(const Area& area) const {
-    if (!as_nobody) return;
-    chmod(area.dir.path().c_str(), 0755);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(area.dir.path())) {
-      if (entry.path().string().rfind(area.work, 0) == 0) {
-        lchown(entry.path().c_str(), uid, gid);
-      } else if (!entry.is_symlink()) {
-        struct stat st {};
-        if (stat(entry.path().c_str(), &st) != 0) continue;
-        mode_t mode = st.st_mode & 07777;
-        chmod(entry.path().c_str(), mode | 0444 | ((mode & 0100) != 0 ? 0111 : 0));
-      }
-    }
-    chown(area.work.c_str(), uid, gid);
-    chown(area.tmp.c_str(), uid, gid);
-  }
-  // Runs the program over the area, which Prepare has handed over.
-  RunResult Run(const Area& area, const std::string& program) const {
-    if (!as_nobody) return area.Run(program);
-    std::vector<std::string> args = {"--reuid=" + std::to_string(uid),
-                                     "--regid=" + std::to_string(gid), "--clear-groups"};
-    for (const std::string& word : CommandFor(program)) args.push_back(word);  // cross builds
-    args.insert(args.end(), {area.files, "files.bbs"});
-    return RunTenvo(args, {.cwd = area.work, .env = area.Env(), .program = "/usr/bin/setpriv"});
-  }
-};
 
 std::string ShippedConfig() {
   return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
@@ -84,6 +40,7 @@ std::string Upper(std::string text) {
 // lhasa too from a Unix header) is still read: the extracted file is the program's own.
 TEST(ScratchFilesE2eTest, DescriptionStoredWithoutPermissionsIsRead) {
   UnprivilegedRun as;
+  if (!as.Possible()) GTEST_SKIP() << kNoUnprivilegedUser;
   for (const char* fixture : {"locked.zip", "locked.arj", "locked.lzh"}) {
     Area area;
     std::string program = area.Program("tenvo", ShippedConfig());
@@ -111,6 +68,7 @@ TEST(ScratchFilesE2eTest, DescriptionStoredWithoutPermissionsIsRead) {
 // file's mode is never changed, this archive gets no description, and the run goes on.
 TEST(ScratchFilesE2eTest, UnreadableHardLinkIsNeitherChangedNorRead) {
   UnprivilegedRun as;
+  if (!as.Possible()) GTEST_SKIP() << kNoUnprivilegedUser;
   Area area;
   std::string shared = area.dir.Write("shared.txt", "Not for the listing\r\n");
   std::string fake = area.Script("linker.sh",
@@ -141,6 +99,64 @@ TEST(ScratchFilesE2eTest, UnreadableHardLinkIsNeitherChangedNorRead) {
   EXPECT_EQ(st.st_nlink, 1u);  // the second name went
   chmod(shared.c_str(), 0644);
   EXPECT_EQ(ReadFileBytes(shared), "Not for the listing\r\n");
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// An extractor that leaves FILE_ID.DIZ as a second name of a read-only file elsewhere, which
+// this process may read: a file of more than one name is no description, and removing the
+// name changes nothing of that file, its mode least of all.
+TEST(ScratchFilesE2eTest, ReadOnlyHardLinkKeepsItsMode) {
+  Area area;
+  std::string shared = area.dir.Write("shared.txt", "Shared words\r\n");
+  std::string fake = area.Script(
+      "linker.sh", "[ \"$2\" = FILE_ID.DIZ ] && ln '" + shared + "' FILE_ID.DIZ\nexit 0\n");
+  std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
+  std::string linked = area.AddFixture("none.zip", "LINKED.ZIP");
+  chmod(shared.c_str(), 0444);
+  RunResult r = area.Run(program);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(area.Listing(), kListingHeader +
+                                Prefix("LINKED.ZIP", std::filesystem::file_size(linked)) +
+                                kNone);
+  struct stat st {};
+  ASSERT_EQ(stat(shared.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(st.st_nlink, 1u);  // the second name went
+  EXPECT_EQ(ReadFileBytes(shared), "Shared words\r\n");
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// What the FILE_ID.DIZ run leaves (here a folder FILE_ID.DIZ, which is no description, a
+// stale DESC.SDI and a member of another name) is gone before the DESC.SDI run starts: the
+// extractor, run where the program runs it, finds nothing there on its second call, and a
+// second call that brings nothing leaves the archive without a description rather than with
+// the stale one.
+TEST(ScratchFilesE2eTest, FirstRunsLeftoversGoBeforeTheSecondRun) {
+  Area area;
+  std::string fake = area.Script(
+      "leaver.sh",
+      "case \"$2\" in\n"
+      "  FILE_ID.DIZ) mkdir FILE_ID.DIZ; printf 'Stale words\\r\\n' > DESC.SDI\n"
+      "    printf 'x' > OTHER.TXT ;;\n"
+      "  DESC.SDI)\n"
+      "    left=$(ls -A | tr '\\n' ' ')\n"
+      "    case \"$1\" in\n"
+      "      *CHECKED*) printf 'Left before the second run: [%s]\\r\\n' \"$left\" > DESC.SDI ;;\n"
+      "    esac ;;\n"
+      "esac\nexit 0\n");
+  std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
+  std::string checked = area.AddFixture("none.zip", "CHECKED.ZIP");
+  std::string empty = area.AddFixture("none.zip", "EMPTY.ZIP");
+  RunResult r = area.Run(program);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  std::string listing = area.Listing();
+  EXPECT_NE(listing.find(Prefix("CHECKED.ZIP", std::filesystem::file_size(checked)) +
+                         "Left before the second run: []\r\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find(Prefix("EMPTY.ZIP", std::filesystem::file_size(empty)) + kNone),
+            std::string::npos)
+      << listing;
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 

@@ -18,6 +18,13 @@
 //                             ARCHIVE and MEMBER; Wine cannot wait for a Linux program, so
 //                             the script ends by making tenvo-bridge.done, which this waits
 //                             for and removes
+// Two modes check what the host itself delivers, apart from the program:
+//   await-break               with a console control handler of its own, writes "ready" and
+//                             waits 10 s for a Ctrl-Break: exit code 42 when one came, 0 if not
+//   overflow                  with a vectored exception handler of its own and a stack
+//                             reserve of 64 KiB, runs its stack out; the handler writes
+//                             "called", uses half the reserve, writes "handled" and ends
+//                             with exit code 42
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
@@ -47,6 +54,37 @@ void WriteWhole(const std::wstring& name, const std::string& bytes, bool append 
   CloseHandle(file);
 }
 
+BOOL WINAPI OnControl(DWORD event) {
+  if (event == CTRL_BREAK_EVENT) ExitProcess(42);
+  return FALSE;
+}
+
+// Uses half the reserve asked for, as writing a report does, before it ends the process.
+__attribute__((noinline)) void UseHalfTheReserve() {
+  volatile char block[32 * 1024];
+  for (std::size_t i = 0; i < sizeof block; i += 512) block[i] = 1;
+  DWORD n = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "handled\r\n", 9, &n, nullptr);
+  ExitProcess(42);
+}
+
+LONG WINAPI OnException(EXCEPTION_POINTERS* info) {
+  if (info->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW) {
+    DWORD n = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "called\r\n", 8, &n, nullptr);
+    UseHalfTheReserve();
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+volatile int keep_going = 1;
+
+int Recurse(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  return keep_going ? Recurse(depth + 1) + frame[0] : 0;
+}
+
 // A name in the log folder.
 std::wstring Logged(const std::wstring& name) {
   wchar_t dir[MAX_PATH];
@@ -60,8 +98,22 @@ std::wstring Logged(const std::wstring& name) {
 int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argv == nullptr || argc < 3) return 2;
+  if (argv == nullptr || argc < 2) return 2;
   std::wstring mode = argv[1];
+  if (mode == L"await-break") {
+    SetConsoleCtrlHandler(OnControl, TRUE);
+    DWORD n = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "ready\r\n", 7, &n, nullptr);
+    Sleep(10000);
+    return 0;
+  }
+  if (mode == L"overflow") {
+    ULONG reserve = 64 * 1024;
+    SetThreadStackGuarantee(&reserve);
+    AddVectoredExceptionHandler(1, OnException);
+    return Recurse(0);
+  }
+  if (argc < 3) return 2;
   if (mode == L"beat") {
     for (;;) {
       WriteWhole(argv[2], "x", true);

@@ -57,11 +57,20 @@ TEST(StopsE2eTest, AnEntryLineLeftOpenIsEndedWhateverStopsTheRun) {
     const char* kind;
     int code;
   } cases[] = {{"io", 7}, {"memory", 216}, {"divide", 200}, {"stack", 202}, {"oom", 203}};
+  std::string not_run;  // the kinds this host cannot stop the run with, and why
   for (const Case& c : cases) {
 #if defined(__SANITIZE_ADDRESS__)
-    if (c.code != 7) continue;  // under the sanitizers they, not the program, report faults
+    if (c.code != 7) {
+      not_run += std::string(" ") + c.kind +
+                 " (under the sanitizers they, not the program, "
+                 "report faults);";
+      continue;
+    }
 #endif
-    if (c.code == 200 && !kIntegerDivisionTraps) continue;  // no fault to stop the run
+    if (c.code == 200 && !kIntegerDivisionTraps) {
+      not_run += " divide (AArch64 has no trap for an integer division by zero);";
+      continue;
+    }
     TempDir dir;
     RunResult r =
         RunTenvo({c.kind, "out.txt", "open"}, {.cwd = dir.path(), .program = TENVO_FAULT_PROGRAM});
@@ -70,6 +79,7 @@ TEST(StopsE2eTest, AnEntryLineLeftOpenIsEndedWhateverStopsTheRun) {
               "written before the fault\r\nOPEN.ZIP         12  03-14-95  \r\n")
         << c.kind;
   }
+  if (!not_run.empty()) GTEST_SKIP() << "the other kinds passed; not run here:" << not_run;
 }
 
 TEST(StopsE2eTest, BreaksAtAnyMomentLeaveAConsistentListing) {

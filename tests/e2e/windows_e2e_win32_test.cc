@@ -73,10 +73,40 @@ TEST(WindowsE2eTest, ExitCodesOfTheStops) {
   EXPECT_EQ(none.out, Banner() + ErrorReport(2));
 }
 
+// Whether this host delivers a Ctrl-Break to a process group started as the tests start
+// the program: asked of the stand-in, whose own handler waits for one. Wine running without
+// a console delivers none.
+bool HostDeliversBreaks(const TempDir& dir, int& exit_code) {
+  RunResult run = RunTenvo(
+      {"await-break"},
+      {.cwd = dir.path(), .program = StandIn(), .signal_after_ms = 0, .signal_after_output = true});
+  exit_code = run.exit_code;
+  return run.exit_code == 42;
+}
+
+// Whether this host calls a vectored exception handler when a thread's stack runs out, with
+// the reserve asked for to run it on, as Windows does: asked of the stand-in, with a handler
+// of its own. When not, what is missing.
+std::string WhatHostLacksOnStackOverflow(const TempDir& dir) {
+  RunResult run = RunTenvo({"overflow"}, {.cwd = dir.path(), .program = StandIn()});
+  if (run.exit_code == 42 && run.out == "called\r\nhandled\r\n") return "";
+  std::string what = run.out.starts_with("called")
+                         ? "calls the exception handler without the stack reserve asked for"
+                         : "calls no exception handler";
+  return what + " (the stand-in's own handler: output \"" + run.out + "\", exit " +
+         std::to_string(run.exit_code) + ")";
+}
+
 // Ctrl-Break ends the run with 255 and the usage block; what is on disk is the start of the
 // complete listing.
 TEST(WindowsE2eTest, BreakEndsTheRunWith255) {
   Area area;
+  int host_exit = 0;
+  if (!HostDeliversBreaks(area.dir, host_exit)) {
+    GTEST_SKIP() << "this host delivers no Ctrl-Break to a process group (Wine without a "
+                    "console): the stand-in's own handler got none (exit "
+                 << host_exit << ")";
+  }
   for (int i = 0; i < 800; ++i)
     WriteFileBytes(area.files + "\\F" + std::to_string(i) + ".TXT", "x");
   std::string program = ProgramWithStandIn(area, "describe");
@@ -86,10 +116,6 @@ TEST(WindowsE2eTest, BreakEndsTheRunWith255) {
   RunResult broken = RunTenvo(
       {area.files, "files.bbs"},
       {.cwd = area.work, .program = program, .signal_after_ms = 50, .signal_after_output = true});
-  if (broken.exit_code == 0) {
-    GTEST_SKIP() << "no console event reached the program: Wine running without a console "
-                    "delivers no Ctrl-Break to a process group";
-  }
   EXPECT_EQ(broken.exit_code, 255);
   EXPECT_TRUE(broken.out.ends_with(UsageBlock()));
   std::string listing = area.Listing();
@@ -242,23 +268,25 @@ TEST(WindowsE2eTest, ChildThatOutlivesTheTimeLimitIsStoppedWithItsChildren) {
 }
 
 // A fault of the program itself is reported with its DOS code; stack exhaustion comes last,
-// since the one host that cannot report it skips the rest.
+// since on a host that calls no handler for it (checked with the stand-in first) it is
+// skipped.
 TEST(WindowsE2eTest, FaultsReportWithTheirCodes) {
+  TempDir host_check;
+  const std::string lacking = WhatHostLacksOnStackOverflow(host_check);
   struct Case {
     const char* kind;
     int code;
   } cases[] = {{"memory", 216}, {"divide", 200}, {"oom", 203}, {"stack", 202}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
+    if (c.code == 202 && !lacking.empty()) {
+      GTEST_SKIP() << "when a stack runs out this host (Wine) " << lacking
+                   << "; Windows runs the handler on the reserve";
+    }
     TempDir dir;
     std::string listing = DosForm(dir / "out.txt");
     RunResult run =
         RunTenvo({c.kind, listing}, {.cwd = dir.path(), .program = BuildPath(TENVO_FAULT_PROGRAM)});
-    if (c.code == 202 && run.exit_code != 202) {
-      GTEST_SKIP() << "Wine ends a process whose stack runs out without calling its exception "
-                      "handlers, which Windows calls on the stack reserve (exit "
-                   << run.exit_code << ")";
-    }
     EXPECT_EQ(run.exit_code, c.code) << run.out;
     std::regex report(
         "Usage:    Tenvo <files_to_query> <text_file_output>\r\n[^]*"

@@ -57,6 +57,10 @@ std::string ExpectedBody(const std::uint8_t* data, std::size_t size) {
     if (out.size() > 255) out.resize(255);
     while (!out.empty() && IsBlank(out.back())) out.pop_back();
     if (written == 1000 || body.size() + out.size() + 2 > 65536) break;
+    // A NUL left inside the line is written as "_", so that the listing stays text.
+    for (char& c : out) {
+      if (c == '\0') c = '_';
+    }
     body += out + "\r\n";
     ++written;
   }
@@ -73,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)ready;
   fuzz::WriteInput("FILE_ID.DIZ", data, size);
-  std::string listing_path = fuzz::ScratchDir() + "/listing.bbs";
+  std::string listing_path = fuzz::ScratchDir() + "/LISTING.BBS";  // as DosPathOf spells it: a new file keeps the name as typed
   {
     TextFile listing;
     listing.Assign(Str255(fuzz::DosPathOf(listing_path)));
@@ -101,8 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (line.size() > 255 || line.find_first_of("\r\n") != std::string::npos) std::abort();
     if (line.empty()) std::abort();  // blank lines are never written
     if (!first && line.compare(0, 33, std::string(33, ' ')) != 0) std::abort();
+    if (line.find('\0') != std::string::npos) std::abort();
     char last = line.back();
-    if (last == ' ' || last == '\t' || last == '\0') std::abort();
+    if (last == ' ' || last == '\t') std::abort();
     first = false;
     start = end + 2;
     if (++count > 1000) std::abort();

@@ -209,8 +209,8 @@ void ExpectSound(const ImageSummary& s) {
 TEST(ImageRealFiles, ProbesAgreeWithTheTruthWhereTheRulesApply) {
   const fs::path images = fs::path(TENVO_SHARED_DIR) / "images";
   if (!fs::exists(images / "truth.tsv")) {
-    GTEST_SKIP() << "no public test images at " << images.string()
-                 << " (the shared folder beside the repository); nothing to check";
+    GTEST_FAIL() << "no public test images at " << images.string()
+                 << " (the shared folder beside the repository)";
   }
   const std::map<std::string, Truth> truth = ReadTruth(images / "truth.tsv");
   // Each file is reached through a short link: many of the suites' own paths pass the 255

@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "image/forward_reader.h"
 #include "image/image_probes.h"
+#include "runtime/byte_file.h"
 #include "tests/image/image_fixtures.h"
 
 namespace tenvo::testing {
@@ -110,6 +120,107 @@ TEST_P(JpegProbeTest, Case) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image, JpegProbeTest, ::testing::ValuesIn(JpegCases()), CaseName);
+
+// How many read calls this process has made so far, as the host counts them.
+std::optional<std::uint64_t> ReadCalls() {
+#ifdef _WIN32
+  IO_COUNTERS counters{};
+  if (!GetProcessIoCounters(GetCurrentProcess(), &counters)) return std::nullopt;
+  return counters.ReadOperationCount;
+#else
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "syscr:") return value;
+  }
+  return std::nullopt;
+#endif
+}
+
+// Whether the host's counter moves with this process's reads at all: ten reads of a file
+// through the program's own byte file, past the first 4 KiB that an open reads at once, must
+// show as ten at least.
+bool ReadCallsAreCounted(const TempDir& dir) {
+  std::string path = dir.Write("counted.bin", std::string(8192, 'x'));
+  std::optional<std::uint64_t> before = ReadCalls();
+  if (!before) return false;
+  ByteFile file;
+  file.Open(DosPath(path));
+  file.Seek(4096);
+  char byte = 0;
+  for (int i = 0; i < 10; ++i) file.Read(&byte, 1);
+  file.Close();
+  IoResult();
+  std::optional<std::uint64_t> after = ReadCalls();
+  return after && *after >= *before + 10;
+}
+
+// A file of zeros is walked two bytes at a time, half a million steps for a MiB; through the
+// reader's buffer that costs one read call per buffer's worth of the file, not one per step.
+TEST(JpegWalkTest, StepsAreServedFromOneBufferedRead) {
+  TempDir dir;
+  if (!ReadCallsAreCounted(dir)) {
+    GTEST_SKIP() << "this host counts no read calls per process (no /proc/self/io, or a "
+                    "GetProcessIoCounters that Wine leaves at zero)";
+  }
+  constexpr std::size_t kZeros = 1024 * 1024;
+  std::string path =
+      dir.Write("zeros.jpg", kJfifStart + Zeros(kZeros) + Be16(2) + Frame(0xC0, 480, 640, 3));
+  CurrentImageSummary() = SentinelSummary();
+  std::uint64_t before = ReadCalls().value();
+  EXPECT_TRUE(ProbeJpeg(DosPath(path)));
+  std::uint64_t calls = ReadCalls().value() - before;
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(CurrentImageSummary().width, 640);
+  EXPECT_EQ(CurrentImageSummary().height, 480);
+  // The start, one read per buffer of the walk, the end of the file, and the counter's own
+  // reads of /proc/self/io.
+  EXPECT_LE(calls, kZeros / ForwardReader::kWindowSize + 8) << "read calls for one probe";
+}
+
+// Past 4 GiB, a chain of the longest segments still leads to the frame: the walk's positions
+// are 64-bit. The file is sparse (only the segment heads are written), so it takes a block
+// of disk per head, some 256 MiB, and no more.
+TEST(JpegWalkTest, FramePast4GiBIsFound) {
+#ifdef _WIN32
+  GTEST_SKIP() << "under Wine the 65,537 writes and 65,536 seeks and reads of this file pass "
+                  "through Wine's file layer and take over a minute; the walk is the same "
+                  "code on every host, and the Linux builds run this";
+#endif
+  TempDir dir;
+  std::string path = dir / "huge.jpg";
+  constexpr std::int64_t kStep = 2 + 65535;  // a head's marker and the longest length
+  constexpr std::int64_t kFirstHead = 20;
+  constexpr std::int64_t k4GiB = std::int64_t{1} << 32;
+  constexpr std::int64_t kHeads = (k4GiB - kFirstHead) / kStep + 1;
+  constexpr std::int64_t kFrame = kFirstHead + kHeads * kStep;
+  static_assert(kFrame > k4GiB);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(kJfifStart.data(), static_cast<std::streamsize>(kJfifStart.size()));
+    const std::string head = "\xFF\xE1" + Be16(65535);
+    for (std::int64_t i = 0; i < kHeads; ++i) {
+      out.seekp(kFirstHead + i * kStep);
+      out.write(head.data(), static_cast<std::streamsize>(head.size()));
+    }
+    const std::string frame = Frame(0xC0, 480, 640, 3);
+    out.seekp(kFrame);
+    out.write(frame.data(), static_cast<std::streamsize>(frame.size()));
+    out.close();
+    ASSERT_TRUE(out) << "cannot write the sparse file " << path;
+  }
+  ASSERT_EQ(std::filesystem::file_size(path), static_cast<std::uintmax_t>(kFrame + 19));
+  CurrentImageSummary() = SentinelSummary();
+  EXPECT_TRUE(ProbeJpeg(DosPath(path)));
+  EXPECT_EQ(IoResult(), 0);
+  ImageSummary expected = SentinelSummary();
+  expected.type_text = "JPEG";
+  expected.width = 640;
+  expected.height = 480;
+  expected.colour_text = " color]";
+  ExpectSummary(CurrentImageSummary(), expected);
+}
 
 }  // namespace
 }  // namespace tenvo::testing

@@ -11,8 +11,8 @@ cpack=$1 build=$2 source=$3 architecture=${4:-}
 
 for tool in "$cpack" dpkg-deb dpkg-shlibdeps lintian gzip; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit 77
+    echo "FAIL: $tool is not installed (tools/test.sh installs it with the packaging tools)"
+    exit 1
   fi
 done
 
@@ -73,7 +73,10 @@ printf '%s\n' "$names" | grep -qx libc6 || fail "Depends lacks libc6: '$depends'
 printf '%s\n' "$depends" | tr ',' '\n' | grep -v '(>= ' | grep . &&
   fail "Depends names a library without a version bound: '$depends'"
 # A cross build's Depends names the target's packages, not the cross toolchain's.
-case $depends in *:* | *-cross*) fail "Depends names an architecture: '$depends'" ;; esac
+# (a colon inside a version is an epoch, as in zlib1g's "1:1.1.4").
+if printf '%s\n' "$names" | grep -q ':\|-cross'; then
+  fail "Depends names an architecture: '$depends'"
+fi
 for extractor in unzip 7zip lhasa nomarch unrar-free unar; do
   if printf '%s\n' "$names" | grep -qx "$extractor"; then
     fail "Depends names the extractor $extractor: '$depends'"

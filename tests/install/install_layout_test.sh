@@ -10,8 +10,8 @@ set -eu
 cmake=$1 build=$2 source=$3
 
 if ! command -v unzip >/dev/null 2>&1; then
-  echo "SKIP: unzip, the extractor for the sample ZIP, is not installed"
-  exit 77
+  echo "FAIL: unzip, the extractor for the sample ZIP, is not installed (tools/test.sh installs it)"
+  exit 1
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tenvo-install.XXXXXX")

@@ -4,8 +4,8 @@
 set -eu
 page=$1
 if ! command -v groff >/dev/null 2>&1; then
-  echo "SKIP: groff is not installed"
-  exit 77
+  echo "FAIL: groff is not installed (tools/test.sh installs it: groff-base)"
+  exit 1
 fi
 status=0
 out=$(groff -man -ww -z "$page" 2>&1) || status=$?

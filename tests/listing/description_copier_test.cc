@@ -9,6 +9,7 @@
 
 #include "base/io_error.h"
 #include "dos/dos_services.h"
+#include "listing/listing_style.h"
 #include "listing/process_file.h"
 #include "tests/support/capture_stdout.h"
 #include "tests/support/temp_dir.h"
@@ -100,6 +101,36 @@ TEST(DescriptionCopierTest, Bodies) {
     EXPECT_EQ(copied.console, "Adding description to output file ... done!\r\n") << c.what;
     EXPECT_FALSE(std::filesystem::exists(dir / "FILE_ID.DIZ")) << c.what;
   }
+}
+
+// Further lines start in the column of the first line's text, which the columns decide, or
+// one column further; a marked line keeps the text there too.
+TEST(DescriptionCopierTest, FurtherLinesFollowTheColumns) {
+  struct Case {
+    const char* columns;
+    const char* continuation;
+    std::string indent;
+  } cases[] = {
+      {"classic", "classic", kIndent},
+      {"classic", "bar", std::string(31, ' ') + "| "},
+      {"classic", "indent34", std::string(34, ' ')},
+      {"name", "classic", std::string(13, ' ')},
+      {"name", "bar", std::string(11, ' ') + "| "},
+      {"name", "indent34", std::string(34, ' ')},
+      {"downloads", "classic", kIndent},
+      {"downloads", "bar", std::string(31, ' ') + "| "},
+  };
+  for (const Case& c : cases) {
+    ApplyListingStyleLine("TENVO.CFG", "listcolumns", c.columns);
+    ApplyListingStyleLine("TENVO.CFG", "listcontinuation", c.continuation);
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    dir.Write("FILE_ID.DIZ", "First\r\n  second\r\n\r\n| third\r\n");
+    EXPECT_EQ(Copy(dir, "FILE_ID.DIZ").listing,
+              "First\r\n" + c.indent + "  second\r\n" + c.indent + "| third\r\n")
+        << c.columns << " " << c.continuation;
+  }
+  ResetListingStyle();
 }
 
 TEST(DescriptionCopierTest, WhatOneDescriptionAddsIsBounded) {

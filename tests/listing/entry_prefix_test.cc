@@ -78,6 +78,63 @@ TEST(EntryPrefixTest, HostNames) {
   ResetListingStyle();
 }
 
+// Without size and date: the name in 12 columns and the text from column 14, or the name, a
+// download count and the text from column 34. A longer name moves the text right and keeps
+// one blank, or two after the count; no date is shown, so none can be misread.
+TEST(EntryPrefixTest, ColumnsWithoutSizeAndDate) {
+  struct Case {
+    const char* columns;
+    const char* name;
+    std::string prefix;
+  } cases[] = {
+      {"name", "FOO.ZIP", "FOO.ZIP      "},
+      {"name", "TWELVE12.ZIP", "TWELVE12.ZIP "},
+      {"name", "LONG_NAME.V2.ZIP", "LONG_NAME.V2.ZIP "},
+      {"downloads", "FOO.ZIP", "FOO.ZIP       [0]" + std::string(16, ' ')},
+      {"downloads", "TWELVE12.ZIP", "TWELVE12.ZIP  [0]" + std::string(16, ' ')},
+      {"downloads", "A_NAME_OF_25_CHARACTERS.Z", "A_NAME_OF_25_CHARACTERS.Z  [0]   "},
+      {"downloads", "A_NAME_OF_26_CHARACTERS.ZI", "A_NAME_OF_26_CHARACTERS.ZI  [0]  "},
+      {"downloads", "A_NAME_OF_27_CHARACTERS.ZIP", "A_NAME_OF_27_CHARACTERS.ZIP  [0]  "},
+  };
+  for (const Case& c : cases) {
+    ApplyListingStyleLine("TENVO.CFG", "listcolumns", c.columns);
+    for (std::uint16_t date : {PackedDate(1980, 1, 1), PackedDate(2026, 12, 25)}) {
+      EXPECT_EQ(PrefixOf(c.name, 1234567890, date), c.prefix) << c.columns << " " << c.name;
+    }
+  }
+  ApplyListingStyleLine("TENVO.CFG", "listnames", "host");
+  EXPECT_EQ(PrefixOf("TOOL.ZIP", 5, PackedDate(1995, 3, 14), "Tool.Zip"),
+            "Tool.Zip      [0]" + std::string(16, ' '));
+  ResetListingStyle();
+}
+
+// The header over the shorter columns names the name and the description, its heading and
+// rule from the text's column.
+TEST(EntryPrefixTest, HeaderOfTheShorterColumns) {
+  struct Case {
+    const char* columns;
+    std::string header;
+  } cases[] = {
+      {"classic", std::string(kListingHeader1) + "\r\n" + kListingHeader2 + "\r\n"},
+      {"name", "Filename     Description of File Contents\r\n============ " + std::string(45, '=') +
+                   "\r\n"},
+      {"downloads", "Filename" + std::string(25, ' ') + "Description of File Contents\r\n" +
+                        std::string(12, '=') + std::string(21, ' ') + std::string(45, '=') +
+                        "\r\n"},
+  };
+  for (const Case& c : cases) {
+    ApplyListingStyleLine("TENVO.CFG", "listcolumns", c.columns);
+    TempDir dir;
+    TextFile listing;
+    listing.Assign(Str255(TypedForm(dir / "files.bbs")));
+    listing.Rewrite();
+    WriteListingHeader(listing);
+    listing.Close();
+    EXPECT_EQ(ReadFileBytes(dir / "files.bbs"), c.header) << c.columns;
+  }
+  ResetListingStyle();
+}
+
 TEST(EntryPrefixTest, HeaderColumnsMatchTheEntries) {
   std::string h1 = kListingHeader1, h2 = kListingHeader2;
   EXPECT_EQ(h1.find("Size"), 15u);

@@ -100,6 +100,16 @@ TEST(TextFileTest, AppendCutsAtCtrlZOnlyInTheLast128Bytes) {
        std::string(100, '.') + "\x1A" + std::string(150, '-') + "NEW"},
       {"no line end", "no line endNEW"},
       {"", "NEW"},
+      // The window's edges: a Ctrl-Z exactly 128 bytes from the end is inside it, one 129
+      // bytes from the end is not, in a file just longer than the window and in one of
+      // exactly its size.
+      {"x\x1A" + std::string(127, '.'), "xNEW"},
+      {"\x1A" + std::string(127, '.'), "NEW"},
+      {"\x1A" + std::string(128, '.'), "\x1A" + std::string(128, '.') + "NEW"},
+      {"xy\x1A" + std::string(128, '.'), "xy\x1A" + std::string(128, '.') + "NEW"},
+      {std::string(300, '.') + "\x1A" + std::string(127, '-'), std::string(300, '.') + "NEW"},
+      {std::string(300, '.') + "\x1A" + std::string(128, '-'),
+       std::string(300, '.') + "\x1A" + std::string(128, '-') + "NEW"},
   };
   for (const Case& c : cases) {
     std::string path = dir.Write("list.bbs", c.before);
@@ -155,6 +165,37 @@ TEST(TextFileTest, StopEndsALineThisRunLeftOpen) {
     }
     EXPECT_EQ(ReadFileBytes(path), c.after) << c.what;
   }
+}
+
+// A file told to end its lines in LF alone does so in every line it writes, the one that
+// the end of a run closes included; a file told nothing keeps CR LF.
+TEST(TextFileTest, LfLineEndsWhenTold) {
+  TempDir dir;
+  std::string path = dir / "list.bbs";
+  {
+    TextFile file;
+    file.Assign(Str255(TypedForm(path)));
+    file.UseLfLineEnds(true);
+    file.Rewrite();
+    ASSERT_EQ(IoResult(), 0);
+    file.WriteLn("one");
+    file.WriteLn();
+    for (int i = 0; i < 30; ++i) file.WriteLn("0123456789");  // buffer fills between
+    file.Write("open  ");
+    TextFile::FlushAllForStop();
+    file.Close();
+    ASSERT_EQ(IoResult(), 0);
+  }
+  std::string expected = "one\n\n";
+  for (int i = 0; i < 30; ++i) expected += "0123456789\n";
+  EXPECT_EQ(ReadFileBytes(path), expected + "open  \n");
+
+  TextFile other;
+  other.Assign(Str255(TypedForm(path)));
+  other.Rewrite();
+  other.WriteLn("two");
+  other.Close();
+  EXPECT_EQ(ReadFileBytes(path), "two\r\n");
 }
 
 TEST(TextFileTest, ReadOnlyFilesRefuseWritingButCanBeRead) {

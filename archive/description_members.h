@@ -1,0 +1,34 @@
+// What an archive's own member directory says about the two description members, read in
+// process before any extractor runs.
+#ifndef TENVO_ARCHIVE_DESCRIPTION_MEMBERS_H_
+#define TENVO_ARCHIVE_DESCRIPTION_MEMBERS_H_
+
+#include <cstdint>
+
+#include "base/short_string.h"
+
+namespace tenvo {
+
+// One root member whose name is a description name in some letter case.
+struct DescriptionMember {
+  int count = 0;            // root members of this name in any case (0: none)
+  Str255 stored_name;       // the first one's name, spelled as stored
+  std::int64_t size = 0;    // its size once extracted
+  std::int64_t packed = 0;  // its size in the archive
+  std::uint32_t crc32 = 0;  // its CRC-32, when the family stores one
+  bool has_crc32 = false;
+  std::uint16_t method = 0;  // the family's compression method or version
+  bool encrypted = false;
+  bool plain_file = true;        // false for a link, a folder or a device the archive records
+  std::int64_t data_offset = 0;  // ZIP: where its local header starts, in the file
+};
+
+// Both description members, FILE_ID.DIZ first.
+struct DescriptionMembers {
+  DescriptionMember diz;
+  DescriptionMember sdi;
+};
+
+}  // namespace tenvo
+
+#endif  // TENVO_ARCHIVE_DESCRIPTION_MEMBERS_H_

@@ -1,0 +1,114 @@
+// Archives read in process end to end: the ZIP's own directory decides which runs happen, its
+// stored and deflated members are read without an extractor, and the console and listing are
+// byte for byte what the extractor gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/archive_e2e_helpers.h"
+
+namespace tenvo::testing {
+namespace {
+
+std::string ShippedConfig() {
+  return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
+}
+
+// The shipped configuration with in-process reading turned off: every archive extracted.
+std::string ConfigWithoutInProcess() {
+  std::string config = ShippedConfig();
+  std::size_t line = config.find("\nInProcess=yes");
+  EXPECT_NE(line, std::string::npos);
+  config.replace(line, 14, "\nInProcess=no ");
+  return config;
+}
+
+// ZIPs that Python's zipfile writes, each member (name, method, text) as given.
+void MakeZip(const std::string& path, const std::string& members) {
+  std::string make =
+      "python3 -c \"import sys, zipfile\n"
+      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+      "  for name, method, text in [" +
+      members +
+      "]:\n"
+      "    z.writestr(zipfile.ZipInfo(name, (1995, 3, 14, 12, 0, 0)), text, method)\n"
+      "\" '" +
+      path + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "python3 is needed";
+}
+
+// Each ZIP fixture and a few made here, described with in-process reading and without it: the
+// same console and the same listing.
+TEST(InProcessE2eTest, ReadingInProcessGivesTheExtractorsBytes) {
+  Area area;
+  for (const char* variant : {"diz", "sdi", "both", "none", "lower", "mixed", "mixsdi", "sub", "lf",
+                              "long", "wide", "link"}) {
+    std::string name = std::string(variant) + ".zip";
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    area.AddFixture(std::string(variant) + ".zip", name);
+  }
+  MakeZip(area.files + "/BZIP2.ZIP", "('FILE_ID.DIZ', 12, 'Packed with bzip2.\\r\\n')");
+  MakeZip(area.files + "/TWO.ZIP",
+          "('DESC.SDI', 0, 'Stored.\\r\\n'), ('FILE_ID.DIZ', 14, 'Packed with LZMA.\\r\\n')");
+  MakeZip(area.files + "/EMPTY.ZIP", "('File_Id.Diz', 8, '')");
+  MakeZip(area.files + "/CTRLZ.ZIP", "('FILE_ID.DIZ', 8, 'One\\r\\n\\x1aTwo\\r\\n' * 3000)");
+  area.Add("GAME", "PK but no archive");
+  std::string with = area.Program("tenvo", ShippedConfig());
+  RunResult in_process = area.Run(with);
+  std::string listing = area.Listing();
+  std::filesystem::remove(area.work + "/files.bbs");
+  RunResult extracted = area.Run(area.Program("tenvo", ConfigWithoutInProcess()));
+  EXPECT_EQ(in_process.out, extracted.out);
+  EXPECT_EQ(listing, area.Listing());
+  EXPECT_EQ(in_process.exit_code, 0);
+  EXPECT_NE(listing.find("Packed with bzip2."), std::string::npos) << listing;
+  EXPECT_NE(listing.find("TWO.ZIP           "), std::string::npos) << listing;
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// Only a member the directory lists is asked of the extractor, and only one that cannot be
+// read here; a member whose data does not match its directory is reported and extracted.
+TEST(InProcessE2eTest, TheDirectorySaysWhichRunsHappen) {
+  Area area;
+  std::string log = area.dir / "runs.log";
+  std::string fake = area.Script("unzip.sh", "echo \"$(basename \"$1\") $2\" >> '" + log + "'\n");
+  for (const char* variant : {"diz", "sdi", "both", "none", "sub"}) {
+    std::string name = std::string(variant) + ".zip";
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    area.AddFixture(std::string(variant) + ".zip", name);
+  }
+  MakeZip(area.files + "/BZIP2.ZIP", "('README', 8, 'x'), ('desc.sdi', 12, 'Packed with bzip2.')");
+  // A stored FILE_ID.DIZ whose bytes were changed after the archive was made.
+  MakeZip(area.files + "/DAMAGED.ZIP", "('FILE_ID.DIZ', 0, 'Original text')");
+  std::string damaged = ReadFileBytes(area.files + "/DAMAGED.ZIP");
+  damaged.replace(damaged.find("Original"), 8, "Changed!");
+  area.Add("DAMAGED.ZIP", damaged);
+  area.Add("GAME", "PK but no archive");
+  std::string program = area.Program("tenvo", "InProcess=yes\r\nunZIP=" + fake + "\r\n");
+  RunResult r = area.Run(program);
+  EXPECT_EQ(r.exit_code, 0);
+  std::string runs = ReadFileBytes(log);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < runs.size();) {
+    std::size_t end = runs.find('\n', at);
+    lines.push_back(runs.substr(at, end - at));
+    at = end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"BZIP2.ZIP DESC.SDI", "DAMAGED.ZIP FILE_ID.DIZ",
+                                             "GAME DESC.SDI", "GAME FILE_ID.DIZ"}));
+  EXPECT_NE(r.err.find("tenvo: " + area.files +
+                       "/DAMAGED.ZIP: FILE_ID.DIZ does not match the archive's directory; "
+                       "extracted instead\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(area.Listing().find("Tenvo Test Archive 1.0"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tenvo::testing
