@@ -98,6 +98,10 @@ void NoteFound(std::string_view dos_path, const std::wstring& host_path) {
   found.host = host_path;
 }
 
+void ForgetFound() {
+  LastFound().dos.clear();
+}
+
 void ForgetFoundIf(const std::wstring& host_path) {
   FoundEntry& found = LastFound();
   if (_wcsicmp(found.host.c_str(), host_path.c_str()) == 0) found.dos.clear();

@@ -28,6 +28,8 @@ void NoteFound(std::string_view dos_path, const std::wstring& host_path);
 // scratch name or running a child leaves it, so the found file is opened by its own UTF-16
 // name throughout its processing, even when the code page cannot show that name.
 void ForgetFoundIf(const std::wstring& host_path);
+// Forgets it whatever it is, for an operation that renames files at the end of the run.
+void ForgetFound();
 
 // A Windows error (GetLastError) onto a DOS code.
 int DosCodeOf(unsigned long error);
