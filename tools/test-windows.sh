@@ -9,7 +9,8 @@ root=$PWD
 jobs=${JOBS:-$(nproc)}
 export WINEDEBUG=-all
 export WINEPREFIX="$root/build-windows/wineprefix"
-export LC_ALL=C
+# A UTF-8 locale: Wine then lists names outside ASCII, as Windows does.
+export LC_ALL=C.UTF-8
 
 fail() {
   echo "test-windows: $*" >&2

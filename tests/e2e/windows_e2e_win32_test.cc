@@ -194,6 +194,19 @@ TEST(WindowsE2eTest, NamesOutsideTheCodePageAreDescribed) {
     std::ofstream(std::filesystem::path(area.files) / std::filesystem::path(name), std::ios::binary)
         << bytes;
   };
+  // Wine in a locale that is not UTF-8 cannot list a name outside ASCII at all: the host then
+  // shows the program nothing to describe.
+  {
+    std::filesystem::path probe = std::filesystem::path(area.dir.path()) / u8"\u0174.probe";
+    std::ofstream(probe) << "x";
+    WIN32_FIND_DATAW data;
+    HANDLE find =
+        FindFirstFileW((std::filesystem::path(area.dir.path()) / L"*.probe").c_str(), &data);
+    bool listed = find != INVALID_HANDLE_VALUE && std::wstring(data.cFileName) == L"\u0174.probe";
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+    std::filesystem::remove(probe);
+    if (!listed) GTEST_SKIP() << "this host lists no name outside ASCII (Wine in a C locale)";
+  }
   put(u8"\u0174ales.zip", kZipBytes);    // W with circumflex
   put(u8"\u65E5\u672C.gif", kGifBytes);  // two CJK characters
   put(u8"\u0174ide.zip", kGifBytes);     // an image under an archive's name
