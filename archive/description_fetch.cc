@@ -1,8 +1,15 @@
 #include "archive/description_fetch.h"
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 #include "archive/description_members.h"
 #include "archive/extractor_run.h"
 #include "archive/extractor_table.h"
+#include "archive/member_directories.h"
 #include "archive/zip_directory.h"
 #include "base/io_error.h"
 #include "base/sysop_report.h"
@@ -36,10 +43,44 @@ void WarnDamagedMember(const Str255& path, const DescriptionMember& member) {
        member.stored_name.ToStd() + " does not match the archive's directory; extracted instead");
 }
 
-// The tries the ZIP's directory calls for: only a member it lists is asked for, a stored or
-// deflated one read here, any other (or one whose data does not match) extracted.
-void FetchListedZip(const Str255& path, const Str255& command, const DescriptionMembers& members,
-                    bool diz_free, bool sdi_free, FetchedDescription& fetched) {
+// What the extractor left under the scratch name against what the directory says of the
+// member: its size, and its CRC-32 where the family stores one. An extractor that writes an
+// empty or cut file and reports success gives no description.
+bool ExtractionMatches(const Str255& path, const char* scratch, const DescriptionMember& member) {
+  ByteFile file;
+  if (!file.OpenReadingResult(scratch)) return false;
+  std::int64_t size = file.Size();
+  bool matches = IoResult() == 0 && size == member.size;
+  if (matches && member.has_crc32) {
+    static unsigned char chunk[64 * 1024];
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (std::int64_t at = 0; at < size;) {
+      std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(sizeof chunk, size - at));
+      std::size_t got = file.Read(chunk, want);
+      if (IoResult() != 0 || got == 0) break;
+      crc = crc32(crc, chunk, static_cast<uInt>(got));
+      at += static_cast<std::int64_t>(got);
+    }
+    matches = crc == member.crc32;
+  }
+  file.Close();
+  IoResult();
+  if (!matches) {
+    Warn(HostPathForMessage(path),
+         member.stored_name.ToStd() + " as extracted does not match the archive's directory (" +
+             std::to_string(size) + " bytes, " + std::to_string(member.size) +
+             " listed); no description from it");
+  }
+  return matches;
+}
+
+// The tries the archive's own directory calls for: only a member it lists is asked for, under
+// its stored spelling; a ZIP's stored or deflated member is read here, any other (or one whose
+// data does not match) extracted, and what the extractor leaves is checked against the
+// directory.
+void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& command,
+                 const DescriptionMembers& members, bool diz_free, bool sdi_free,
+                 FetchedDescription& fetched) {
   struct Try {
     const char* name;
     const DescriptionMember& member;
@@ -52,7 +93,7 @@ void FetchListedZip(const Str255& path, const Str255& command, const Description
     // A scratch name that stays taken gives no description, read here or extracted: as
     // ever, what holds the name could be taken for what the archive holds.
     if (!t.free && !extracted_before) continue;
-    if (ZipMemberReadable(t.member)) {
+    if (kind == "ZIP" && ZipMemberReadable(t.member)) {
       ByteFile file;
       if (file.OpenReadingResult(path)) {
         ZipMemberRead read = ReadZipMember(file, t.member, fetched.bytes);
@@ -65,21 +106,33 @@ void FetchListedZip(const Str255& path, const Str255& command, const Description
         WarnDamagedMember(path, t.member);
       }
     }
-    bool free = t.free;
-    if (extracted_before) {
-      // What the earlier run left, under either name or any other, goes before this one.
-      EmptyScratchFolder();
-      RemoveScratchEntries(kFileIdDiz);
-      free = RemoveScratchEntries(t.name);
+    // The family's command, then its further extractors: only for a plain file, whose
+    // extraction can be checked against the directory, and not for an encrypted one, which
+    // no extractor can unpack without the password.
+    ArchiveFamily family = ArchiveFamily::kZip;
+    bool more = t.member.plain_file && !t.member.encrypted && FamilyOfKind(kind, family);
+    int further = more ? FurtherExtractorCount(family) : 0;
+    for (int index = -1; index < further; ++index) {
+      const Str255& extractor = index < 0 ? command : FurtherExtractor(family, index);
+      bool free = t.free;
+      if (extracted_before) {
+        // What the earlier run left, under either name or any other, goes before this one.
+        EmptyScratchFolder();
+        RemoveScratchEntries(kFileIdDiz);
+        free = RemoveScratchEntries(t.name);
+      }
+      if (!free) break;
+      Extraction got = RunExtractorFor(path, t.member.stored_name, t.name, extractor);
+      extracted_before = true;
+      if (got == Extraction::kPresent) {
+        if (!t.member.plain_file || ExtractionMatches(path, t.name, t.member)) {
+          fetched.file = t.name;
+          return;
+        }
+      }
+      // An extractor stopped at a limit ends the tries for this archive.
+      if (got == Extraction::kStopped) return;
     }
-    if (!free) continue;
-    Extraction got = RunExtractor(path, t.name, command);
-    extracted_before = true;
-    if (got == Extraction::kPresent) {
-      fetched.file = t.name;
-      return;
-    }
-    if (got == Extraction::kStopped) return;
   }
 }
 
@@ -88,13 +141,13 @@ void FetchListedZip(const Str255& path, const Str255& command, const Description
 void FetchDescription(const Str255& path, const ArchiveKind& kind, const Str255& command,
                       bool diz_free, bool sdi_free, FetchedDescription& fetched) {
   fetched = FetchedDescription();
-  if (ReadsArchivesInProcess() && kind == "ZIP") {
+  if (ReadsArchivesInProcess()) {
     DescriptionMembers members;
     bool listed = false;
     {
       ByteFile file;
       if (file.OpenReadingResult(path)) {
-        listed = ReadZipDirectory(file, members);
+        listed = ReadMemberDirectory(kind, file, members);
         file.Close();
         IoResult();
       }
@@ -102,7 +155,7 @@ void FetchDescription(const Str255& path, const ArchiveKind& kind, const Str255&
     // Two members of one name in different case are left to the extractor, which decides
     // which of them is the description as it always did.
     if (listed && members.diz.count <= 1 && members.sdi.count <= 1) {
-      FetchListedZip(path, command, members, diz_free, sdi_free, fetched);
+      FetchListed(path, kind, command, members, diz_free, sdi_free, fetched);
       return;
     }
   }

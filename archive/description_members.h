@@ -4,7 +4,9 @@
 #define TENVO_ARCHIVE_DESCRIPTION_MEMBERS_H_
 
 #include <cstdint>
+#include <string_view>
 
+#include "archive/archive_bytes.h"
 #include "base/short_string.h"
 
 namespace tenvo {
@@ -20,6 +22,7 @@ struct DescriptionMember {
   std::uint16_t method = 0;  // the family's compression method or version
   bool encrypted = false;
   bool plain_file = true;        // false for a link, a folder or a device the archive records
+  bool solid = false;            // RAR: unpacked with the members before it, not on its own
   std::int64_t data_offset = 0;  // ZIP: where its local header starts, in the file
 };
 
@@ -28,6 +31,21 @@ struct DescriptionMembers {
   DescriptionMember diz;
   DescriptionMember sdi;
 };
+
+// The member of that name in some letter case, counted; the record to fill when it is the
+// first of its name, null for any other name or a later one.
+inline DescriptionMember* CountMember(DescriptionMembers& members, std::string_view name) {
+  DescriptionMember* member = nullptr;
+  if (IsNameInAnyCase(name, "FILE_ID.DIZ")) member = &members.diz;
+  if (IsNameInAnyCase(name, "DESC.SDI")) member = &members.sdi;
+  if (member == nullptr || member->count++ > 0) return nullptr;
+  member->stored_name = name;
+  return member;
+}
+
+// Directories with more entries than this are left to the extractor: no real upload has them,
+// and each entry costs a read.
+constexpr int kMostDirectoryEntries = 65536;
 
 }  // namespace tenvo
 

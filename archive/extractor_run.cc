@@ -39,6 +39,16 @@ constexpr std::array<KindEntry, 13> kEntryForKind = {{
 
 }  // namespace
 
+bool FamilyOfKind(const ArchiveKind& kind, ArchiveFamily& family) {
+  for (const KindEntry& entry : kEntryForKind) {
+    if (kind == entry.kind) {
+      family = entry.family;
+      return true;
+    }
+  }
+  return false;
+}
+
 Str255 CommandForFile(const Str255& path) {
   ArchiveKind kind;
   return CommandForFile(path, kind);
@@ -77,6 +87,11 @@ bool IsPlainWords(std::string_view command) {
 }
 
 Extraction RunExtractor(const Str255& path, const Str255& member, const Str255& command) {
+  return RunExtractorFor(path, member, member, command);
+}
+
+Extraction RunExtractorFor(const Str255& path, const Str255& member, const Str255& scratch_name,
+                           const Str255& command) {
   int seconds = ExtractorTimeLimit();
   ChildEnd end = ChildEnd::kNotStarted;
   if (GetEnvValue("COMSPEC").Empty() && IsPlainWords(command.View())) {
@@ -104,7 +119,7 @@ Extraction RunExtractor(const Str255& path, const Str255& member, const Str255& 
   }
   if (end == ChildEnd::kStopped || end == ChildEnd::kOverBound) return Extraction::kStopped;
   // The member's bare name looks in the scratch folder, where the extractor put it.
-  return FileExists(member) ? Extraction::kPresent : Extraction::kAbsent;
+  return FileExists(scratch_name) ? Extraction::kPresent : Extraction::kAbsent;
 }
 
 }  // namespace tenvo

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "archive/archive_identification.h"
+#include "archive/extractor_table.h"
 #include "base/short_string.h"
 
 namespace tenvo {
@@ -14,6 +15,8 @@ namespace tenvo {
 Str255 CommandForFile(const Str255& path);
 // The same, giving the archive kind that chose the command as well.
 Str255 CommandForFile(const Str255& path, ArchiveKind& kind);
+// The family whose extractor serves the kind; false for "Error" and an unknown kind.
+bool FamilyOfKind(const ArchiveKind& kind, ArchiveFamily& family);
 // What one extractor run brought.
 enum class Extraction {
   kPresent,  // a file of the member's name is in the current directory
@@ -25,6 +28,10 @@ enum class Extraction {
 // a command of plain words the extractor is started itself, otherwise through the command
 // interpreter; either way it gets the same arguments.
 Extraction RunExtractor(const Str255& path, const Str255& member, const Str255& command);
+// The same, asking for the member under its stored spelling and looking for the scratch name
+// (in any case) afterwards.
+Extraction RunExtractorFor(const Str255& path, const Str255& stored_name,
+                           const Str255& scratch_name, const Str255& command);
 
 // True when the command is only words of letters, digits and "-_./=+,:@%" separated by
 // blanks: nothing in it that a command interpreter would read.

@@ -40,6 +40,8 @@ constexpr bool EveryFamilyHasItsDefault() {
 static_assert(EveryFamilyHasItsDefault(), "one default and one key for each of the families");
 
 Str255 table[kArchiveFamilyCount];
+Str255 further[kArchiveFamilyCount][kMostFurtherExtractors];
+int further_count[kArchiveFamilyCount] = {};
 int time_limit_seconds = kDefaultTimeLimitSeconds;
 bool in_process = false;
 
@@ -70,7 +72,10 @@ bool ApplyTimeLimitSetting(const Str80& key, const Str80& value) {
 }  // namespace
 
 void ResetExtractorTable() {
-  for (std::size_t i = 0; i < kDefaults.size(); ++i) table[i] = kDefaults[i].command;
+  for (std::size_t i = 0; i < kDefaults.size(); ++i) {
+    table[i] = kDefaults[i].command;
+    further_count[i] = 0;
+  }
   time_limit_seconds = kDefaultTimeLimitSeconds;
   in_process = false;
 }
@@ -78,7 +83,19 @@ void ResetExtractorTable() {
 bool ApplyExtractorSetting(const Str80& key, const Str80& value) {
   if (ApplyTimeLimitSetting(key, value)) return true;
   if (ApplyInProcessSetting(key, value)) return true;
+  bool adds = !key.Empty() && key[key.Length() - 1] == '+';
+  Str80 family_key = key;
+  if (adds) family_key = TrimBoth(Str255(key.Slice(0, key.Length() - 1)));
   for (std::size_t i = 0; i < kDefaults.size(); ++i) {
+    if (adds && family_key == LowerCase(Str255(kDefaults[i].key))) {
+      if (value.Empty()) {
+        further_count[i] = 0;
+      } else if (value.View().find('\0') == std::string_view::npos &&
+                 further_count[i] < kMostFurtherExtractors) {
+        further[i][further_count[i]++] = value;
+      }
+      return true;
+    }
     // The key is lowered already; only whole keys count, so "unHA" never takes HAP or HPACK.
     if (key == LowerCase(Str255(kDefaults[i].key))) {
       // The host would cut a command at a NUL and run it without the archive and the member.
@@ -91,6 +108,14 @@ bool ApplyExtractorSetting(const Str80& key, const Str80& value) {
 
 const Str255& ExtractorCommand(ArchiveFamily family) {
   return table[static_cast<int>(family)];
+}
+
+int FurtherExtractorCount(ArchiveFamily family) {
+  return further_count[static_cast<int>(family)];
+}
+
+const Str255& FurtherExtractor(ArchiveFamily family, int index) {
+  return further[static_cast<int>(family)][index];
 }
 
 int ExtractorTimeLimit() {

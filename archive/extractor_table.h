@@ -21,6 +21,14 @@ bool ApplyExtractorSetting(const Str80& key, const Str80& value);
 // The current command of a family (empty: never extracted).
 const Str255& ExtractorCommand(ArchiveFamily family);
 
+// Further extractors of a family, tried in order after its command when the archive's own
+// directory lists a description member that the one before did not give: lines of the key
+// with "+" ("unRAR+=unar -q -f -D"), each adding one, at most kMostFurtherExtractors; such a
+// line with no command removes them. A configuration without such lines has none.
+constexpr int kMostFurtherExtractors = 3;
+int FurtherExtractorCount(ArchiveFamily family);
+const Str255& FurtherExtractor(ArchiveFamily family, int index);
+
 // How long one extractor run may take, in seconds: far above any real extraction of one
 // member, and settable in the configuration file with a line "TimeLimit=SECONDS".
 constexpr int kDefaultTimeLimitSeconds = 60;

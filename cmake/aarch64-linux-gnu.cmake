@@ -22,11 +22,16 @@ set(ZLIB_LIBRARY /usr/lib/aarch64-linux-gnu/libz.a CACHE FILEPATH "arm64 zlib")
 set(ZLIB_INCLUDE_DIR /usr/include CACHE PATH "zlib.h for every architecture")
 
 # CTest runs the target's test programs through the emulator; the end-to-end tests use the
-# same emulator to start the built tenvo. qemu finds the target's loader and libraries in
-# QEMU_LD_PREFIX.
+# same emulator to start the built tenvo. qemu finds the target's loader in the cross root
+# (-L). The loader would still take its libraries from the host's /etc/ld.so.cache, which
+# names the arm64 C library of the multiarch packages (installed with zlib1g-dev:arm64) where
+# they are installed: a loader of one build of the C library with the libc.so.6 of another,
+# under which a forked child never reaches its exec. LD_LIBRARY_PATH keeps every library in
+# the cross root; host programs that inherit it pass over the arm64 files they find there.
 find_program(TENVO_QEMU_AARCH64 NAMES qemu-aarch64-static qemu-aarch64)
 if(TENVO_QEMU_AARCH64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TENVO_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TENVO_QEMU_AARCH64} -L /usr/aarch64-linux-gnu
+      -E LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib)
 endif()
 
 # The target's C and C++ run-time libraries, for the Debian package's Depends.

@@ -171,7 +171,9 @@ bool WithinBound(int fd, int depth, std::size_t& entries, std::int64_t& bytes) {
       struct stat st;
       if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       folder = S_ISDIR(st.st_mode);
-      bytes += std::max<std::int64_t>(st.st_size, static_cast<std::int64_t>(st.st_blocks) * 512);
+      // The files' sizes: a file written to the per-file limit of 64 MiB is within the bound
+      // alone, whatever blocks its file system gave it.
+      bytes += static_cast<std::int64_t>(st.st_size);
       if (bytes > kScratchByteLimit) {
         within = false;
         break;

@@ -52,13 +52,15 @@ std::vector<std::wstring> EntriesOf(const std::wstring& folder) {
 }
 
 // Counts entries and bytes below a folder, never following a reparse point; false once either
-// is over the bound or the tree is deeper than any description needs.
+// is over the bound or the tree is deeper than any description needs. Each folder's entries
+// are all counted before any of its folders is entered, so a folder of a hundred thousand is
+// over the bound after one listing of it.
 bool WithinBound(const std::wstring& folder, int depth, std::size_t& entries, std::int64_t& bytes) {
-  if (depth > 64) return false;
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data,
                                  FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) return true;
+  std::vector<std::wstring> folders;
   bool within = true;
   do {
     std::wstring_view name = data.cFileName;
@@ -69,10 +71,14 @@ bool WithinBound(const std::wstring& folder, int depth, std::size_t& entries, st
       within = false;
     } else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-      within = WithinBound(folder + L"\\" + data.cFileName, depth + 1, entries, bytes);
+      folders.emplace_back(name);
     }
   } while (within && FindNextFileW(find, &data));
   FindClose(find);
+  if (within && !folders.empty() && depth >= 64) within = false;
+  for (std::size_t i = 0; within && i < folders.size(); ++i) {
+    within = WithinBound(folder + L"\\" + folders[i], depth + 1, entries, bytes);
+  }
   return within;
 }
 

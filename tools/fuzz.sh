@@ -20,7 +20,7 @@ for binary in build-fuzz/tests/fuzz/fuzz_*; do
   case $target in
     fuzz_images) [ -d "$shared/images" ] && seeds+=("$shared/images") ;;
     fuzz_identification) [ -d "$shared/archives" ] && seeds+=("$shared/archives") ;;
-    fuzz_zip_directory) seeds+=("$root/tests/data/archives") ;;
+    fuzz_*_directory) seeds+=("$root/tests/data/archives") ;;
     fuzz_config)
       mkdir -p "$root/build-fuzz/seeds/$target"
       cp "$root/config/tenvo.cfg" "$root/build-fuzz/seeds/$target/"

@@ -235,6 +235,38 @@ TEST(ExtractorTableTest, ShippedConfigFile) {
   EXPECT_TRUE(style.header);
   EXPECT_EQ(style.names, NameStyle::kUpper);
   EXPECT_EQ(ExtractorTimeLimit(), kDefaultTimeLimitSeconds) << "its comments set no limit";
+  EXPECT_TRUE(ReadsArchivesInProcess());
+  ASSERT_EQ(FurtherExtractorCount(Family::kZip), 1);
+  EXPECT_EQ(FurtherExtractor(Family::kZip, 0).ToStd(), "7zz x -y -ssc-");
+  ASSERT_EQ(FurtherExtractorCount(Family::kRar), 1);
+  EXPECT_EQ(FurtherExtractor(Family::kRar, 0).ToStd(), "unar -q -f -D");
+}
+
+// "InProcess=" turns reading archives in process on and off; lines of a family's key with "+"
+// add further extractors in order, at most three, and one with no command removes them. A
+// file without such lines has none and reads nothing in process.
+TEST(ExtractorTableTest, InProcessAndFurtherExtractorLines) {
+  TempDir dir;
+  LoadFrom(dir, "unZIP=unzip -o\r\n");
+  EXPECT_FALSE(ReadsArchivesInProcess());
+  for (int i = 0; i < kArchiveFamilyCount; ++i) {
+    EXPECT_EQ(FurtherExtractorCount(static_cast<Family>(i)), 0);
+  }
+  LoadFrom(dir, "InProcess=yes\r\nunRAR+=unar -q\r\n unrar + = second  \r\n");
+  EXPECT_TRUE(ReadsArchivesInProcess());
+  ASSERT_EQ(FurtherExtractorCount(Family::kRar), 2);
+  EXPECT_EQ(FurtherExtractor(Family::kRar, 0).ToStd(), "unar -q");
+  EXPECT_EQ(FurtherExtractor(Family::kRar, 1).ToStd(), "second");
+  ExpectTable({}, "further lines leave the first command");
+  LoadFrom(dir,
+           "inprocess=YES\r\nunZIP+=one -x\r\nunZIP+=two -x\r\nunZIP+=three -x\r\n"
+           "unZIP+=four -x\r\nInProcess=maybe\r\n");
+  EXPECT_TRUE(ReadsArchivesInProcess()) << "a value that is neither yes nor no changes nothing";
+  ASSERT_EQ(FurtherExtractorCount(Family::kZip), kMostFurtherExtractors);
+  EXPECT_EQ(FurtherExtractor(Family::kZip, 2).ToStd(), "three -x");
+  LoadFrom(dir, "InProcess=yes\r\nunZIP+=one -x\r\nunZIP+=        \r\nInProcess=no\r\n");
+  EXPECT_FALSE(ReadsArchivesInProcess());
+  EXPECT_EQ(FurtherExtractorCount(Family::kZip), 0);
 }
 
 }  // namespace

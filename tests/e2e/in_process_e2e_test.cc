@@ -53,8 +53,6 @@ TEST(InProcessE2eTest, ReadingInProcessGivesTheExtractorsBytes) {
     area.AddFixture(std::string(variant) + ".zip", name);
   }
   MakeZip(area.files + "/BZIP2.ZIP", "('FILE_ID.DIZ', 12, 'Packed with bzip2.\\r\\n')");
-  MakeZip(area.files + "/TWO.ZIP",
-          "('DESC.SDI', 0, 'Stored.\\r\\n'), ('FILE_ID.DIZ', 14, 'Packed with LZMA.\\r\\n')");
   MakeZip(area.files + "/EMPTY.ZIP", "('File_Id.Diz', 8, '')");
   MakeZip(area.files + "/CTRLZ.ZIP", "('FILE_ID.DIZ', 8, 'One\\r\\n\\x1aTwo\\r\\n' * 3000)");
   area.Add("GAME", "PK but no archive");
@@ -67,7 +65,6 @@ TEST(InProcessE2eTest, ReadingInProcessGivesTheExtractorsBytes) {
   EXPECT_EQ(listing, area.Listing());
   EXPECT_EQ(in_process.exit_code, 0);
   EXPECT_NE(listing.find("Packed with bzip2."), std::string::npos) << listing;
-  EXPECT_NE(listing.find("TWO.ZIP           "), std::string::npos) << listing;
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
@@ -100,7 +97,7 @@ TEST(InProcessE2eTest, TheDirectorySaysWhichRunsHappen) {
     at = end + 1;
   }
   std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(lines, (std::vector<std::string>{"BZIP2.ZIP DESC.SDI", "DAMAGED.ZIP FILE_ID.DIZ",
+  EXPECT_EQ(lines, (std::vector<std::string>{"BZIP2.ZIP desc.sdi", "DAMAGED.ZIP FILE_ID.DIZ",
                                              "GAME DESC.SDI", "GAME FILE_ID.DIZ"}));
   EXPECT_NE(r.err.find("tenvo: " + area.files +
                        "/DAMAGED.ZIP: FILE_ID.DIZ does not match the archive's directory; "
@@ -108,6 +105,90 @@ TEST(InProcessE2eTest, TheDirectorySaysWhichRunsHappen) {
             std::string::npos)
       << r.err;
   EXPECT_NE(area.Listing().find("Tenvo Test Archive 1.0"), std::string::npos);
+}
+
+// Every family with a directory reader: no run for an archive that lists no description at
+// the top, a run under the stored spelling for one that does, and an extraction that does not
+// match the directory is no description, with a warning.
+TEST(InProcessE2eTest, EveryFamilysDirectoryDecidesAndChecks) {
+  Area area;
+  std::string log = area.dir / "runs.log";
+  // Writes eight bytes under the name asked for: right for no member of the fixtures.
+  std::string fake = area.Script("fake.sh", "echo \"$(basename \"$1\") $2\" >> '" + log +
+                                                "'\nprintf 'wrong!\\r\\n' > \"$2\"\n");
+  std::string config = "InProcess=yes\r\n";
+  for (const char* key : {"unARJ", "unLHA", "unARC", "unRAR"}) {
+    config += std::string(key) + "=" + fake + "\r\n";
+  }
+  const std::vector<std::string> quiet = {"none.arj", "sub.arj",  "none.lzh",
+                                          "sub.lzh",  "none.arc", "sub.rar"};
+  for (const std::string& fixture : quiet) area.AddFixture(fixture, fixture);
+  area.AddFixture("lower.lzh", "lower.lzh");
+  area.AddFixture("both.rar", "both.rar");
+  RunResult r = area.Run(area.Program("tenvo", config));
+  EXPECT_EQ(r.exit_code, 0);
+  std::string runs = ReadFileBytes(log);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < runs.size();) {
+    std::size_t end = runs.find('\n', at);
+    lines.push_back(runs.substr(at, end - at));
+    at = end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"both.rar DESC.SDI", "both.rar FILE_ID.DIZ",
+                                             "lower.lzh file_id.diz"}));
+  for (const char* warned :
+       {"lower.lzh: file_id.diz", "both.rar: FILE_ID.DIZ", "both.rar: DESC.SDI"}) {
+    EXPECT_NE(r.err.find("/" + std::string(warned) +
+                         " as extracted does not match the archive's "
+                         "directory ("),
+              std::string::npos)
+        << warned << "\n"
+        << r.err;
+  }
+  EXPECT_EQ(area.Listing().find("wrong!"), std::string::npos) << area.Listing();
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// The shipped further extractors get what the first cannot: a ZIP's LZMA member (7zz after
+// unzip) and a RAR 2.0 member that is not the first of a solid archive (unar after
+// unrar-free). Without in-process reading the first extractor alone runs, as before.
+TEST(InProcessE2eTest, FurtherExtractorsGetWhatTheFirstCannot) {
+  Area area;
+  MakeZip(area.files + "/LZMA.ZIP",
+          "('DESC.SDI', 0, 'Stored.\\r\\n'), ('FILE_ID.DIZ', 14, 'Packed with LZMA.\\r\\n')");
+  std::string ppmd = area.dir.Write("p/FILE_ID.DIZ", "Packed with PPMd.\r\n");
+  std::string make = "cd '" + area.dir / "p" + "' && 7zz a -bd -tzip -mm=PPMd '" + area.files +
+                     "/PPMD.ZIP' FILE_ID.DIZ >/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "7zz (Debian package 7zip) is needed";
+  const std::string old = std::string(TENVO_SHARED_DIR) + "/archives/rar-old/";
+  bool rars = std::filesystem::exists(old + "R29.RAR");
+  if (rars) {
+    area.Add("R20SOLID.RAR", ReadFileBytes(old + "R20SOLID.RAR"));
+    area.Add("R29.RAR", ReadFileBytes(old + "R29.RAR"));
+  }
+  RunResult r = area.Run(area.Program("tenvo", ShippedConfig()));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::string listing = area.Listing();
+  EXPECT_NE(listing.find("LZMA.ZIP          "), std::string::npos);
+  EXPECT_NE(listing.find("Packed with LZMA.\r\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Packed with PPMd.\r\n"), std::string::npos) << listing;
+  if (rars) {
+    EXPECT_NE(listing.find("  Lacus vulputate hendrerit"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("R29.RAR           114  03-14-95  42\r\n"), std::string::npos)
+        << listing;
+  }
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+  std::filesystem::remove(area.work + "/files.bbs");
+  area.Run(area.Program("tenvo", ConfigWithoutInProcess()));
+  EXPECT_NE(area.Listing().find("Stored.\r\n"), std::string::npos) << area.Listing();
+  EXPECT_EQ(area.Listing().find("Packed with LZMA."), std::string::npos) << area.Listing();
+  if (rars) {
+    EXPECT_NE(area.Listing().find("R20SOLID.RAR    23062  03-14-95  No description available."),
+              std::string::npos)
+        << area.Listing();
+  }
+  if (!rars) GTEST_SKIP() << "the shared archive collection is not there";
 }
 
 }  // namespace

@@ -149,6 +149,17 @@ TEST(WindowsE2eTest, ScratchNamesOfAnyKindGoFromTheScratchFolderOnly) {
   (void)first;
 }
 
+// What an extractor writes to its error output reaches the console's standard error filtered:
+// control bytes as "_", its tabs and CR LF line ends kept, even across two writes.
+TEST(WindowsE2eTest, ExtractorMessagesAreFiltered) {
+  Area area;
+  area.Add("NOISY.ZIP", kZipBytes);
+  RunResult run = area.Run(ProgramWithStandIn(area, "noisy"));
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  std::string twice = "bad_[2Jname__forged\r\nend\tof it\r\n";
+  EXPECT_EQ(run.err.substr(0, 2 * twice.size()), twice + twice);  // FILE_ID.DIZ, DESC.SDI
+}
+
 // A UNC path is no DOS path: as either argument it ends the run with that argument's code.
 TEST(WindowsE2eTest, UncPathsAreRefusedWithTheirCode) {
   Area area;

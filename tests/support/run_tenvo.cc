@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 #include "target_emulator.h"
@@ -87,34 +88,53 @@ RunResult RunTenvo(const std::vector<std::string>& args, const RunOptions& optio
   std::vector<std::string> argv_store = CommandFor(program);
   argv_store.insert(argv_store.end(), args.begin(), args.end());
 
+  // Everything the child needs is made before the fork: between fork and exec only calls
+  // that allocate nothing are safe, and under an emulator's fork a child that allocates may
+  // never reach its exec.
+  std::vector<std::string> env_store;
+  {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      std::string entry(*e);
+      std::size_t equals = entry.find('=');
+      if (equals == std::string::npos) continue;
+      env[entry.substr(0, equals)] = entry.substr(equals + 1);
+    }
+    env["LC_ALL"] = "C";
+    for (const auto& [name, value] : options.env) {
+      if (value) {
+        env[name] = *value;
+      } else {
+        env.erase(name);
+      }
+    }
+    for (const auto& [name, value] : env) env_store.push_back(name + "=" + value);
+  }
+  std::vector<char*> envp;
+  for (auto& e : env_store) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<char*> argv;
+  for (auto& a : argv_store) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int null_fd = options.stdin_from_null ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-    setenv("LC_ALL", "C", 1);
-    for (const auto& [name, value] : options.env) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
     if (options.stdin_silent_pipe) {
       dup2(in_pipe[0], 0);
       close(in_pipe[1]);
     } else if (options.stdin_from_null) {
-      int null_fd = open("/dev/null", O_RDONLY);
       dup2(null_fd, 0);
     }
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     signal(SIGPIPE, SIG_DFL);
-    std::vector<char*> argv;
-    for (auto& a : argv_store) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv_store[0].c_str(), argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  if (null_fd >= 0) close(null_fd);
   close(out_pipe[1]);
   close(err_pipe[1]);
   if (in_pipe[0] >= 0) close(in_pipe[0]);

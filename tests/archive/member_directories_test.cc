@@ -1,0 +1,158 @@
+#include "archive/member_directories.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/io_error.h"
+#include "tests/support/temp_dir.h"
+
+namespace tenvo::testing {
+namespace {
+
+std::string FixturePath(const std::string& name) {
+  return std::string(TENVO_SOURCE_DIR) + "/tests/data/archives/" + name;
+}
+
+struct Listed {
+  bool readable = false;
+  DescriptionMembers members;
+};
+
+Listed ListBytes(const TempDir& dir, const std::string& bytes, const char* kind) {
+  static int serial = 0;
+  std::string path = dir.Write("a" + std::to_string(++serial), bytes);
+  Listed listed;
+  ByteFile file;
+  EXPECT_TRUE(file.OpenReadingResult(Str255(DosForm(path))));
+  listed.readable = ReadMemberDirectory(ArchiveKind(kind), file, listed.members);
+  EXPECT_FALSE(IoErrorPending());
+  file.Close();
+  IoResult();
+  return listed;
+}
+
+// The fixtures of every family Debian extracts: each description member found at the top in
+// its stored spelling, none in a folder, a folder under a description name marked so.
+TEST(MemberDirectoriesTest, FixturesOfEveryFamily) {
+  struct Case {
+    std::string fixture;
+    const char* kind;
+    const char* diz;  // stored name, empty: none
+    const char* sdi;
+  };
+  std::vector<Case> cases;
+  for (auto [extension, kind] : std::vector<std::pair<std::string, const char*>>{
+           {"arj", "ARJ"}, {"lzh", "LHA"}, {"arc", "ARC"}, {"rar", "RAR"}, {"zip", "ZIP"}}) {
+    cases.push_back({"diz." + extension, kind, "FILE_ID.DIZ", ""});
+    cases.push_back({"sdi." + extension, kind, "", "DESC.SDI"});
+    cases.push_back({"both." + extension, kind, "FILE_ID.DIZ", "DESC.SDI"});
+    cases.push_back({"mixed." + extension, kind, "File_id.diz", ""});
+    if (extension != "rar") {
+      cases.push_back({"none." + extension, kind, "", ""});
+      cases.push_back({"lower." + extension, kind, "file_id.diz", ""});
+      cases.push_back({"mixsdi." + extension, kind, "", "Desc.Sdi"});
+    }
+    if (extension != "arc") cases.push_back({"sub." + extension, kind, "", ""});
+  }
+  cases.push_back({"dirs.arj", "ARJ", "", "DESC.SDI"});  // FILE_ID.DIZ/INNER.TXT only
+  TempDir dir;
+  for (const Case& c : cases) {
+    Listed listed = ListBytes(dir, ReadFileBytes(FixturePath(c.fixture)), c.kind);
+    ASSERT_TRUE(listed.readable) << c.fixture;
+    EXPECT_EQ(listed.members.diz.stored_name.ToStd(), c.diz) << c.fixture;
+    EXPECT_EQ(listed.members.sdi.stored_name.ToStd(), c.sdi) << c.fixture;
+    for (const DescriptionMember* m : {&listed.members.diz, &listed.members.sdi}) {
+      if (m->count == 0) continue;
+      EXPECT_EQ(m->count, 1) << c.fixture;
+      EXPECT_TRUE(m->plain_file) << c.fixture;
+      EXPECT_GT(m->size, 0) << c.fixture;
+    }
+    // Cut in the middle, no archive reads as whole.
+    std::string bytes = ReadFileBytes(FixturePath(c.fixture));
+    EXPECT_FALSE(ListBytes(dir, bytes.substr(0, bytes.size() / 2), c.kind).readable) << c.fixture;
+  }
+  Listed folders = ListBytes(dir, ReadFileBytes(FixturePath("dirs.rar")), "RAR");
+  ASSERT_TRUE(folders.readable);
+  EXPECT_FALSE(folders.members.diz.plain_file);
+  EXPECT_FALSE(folders.members.sdi.plain_file);
+}
+
+// A header whose own check fails is no directory: ARJ's CRC-32 and RAR's CRC-16 of the header.
+TEST(MemberDirectoriesTest, DamagedHeadersAreNoDirectory) {
+  TempDir dir;
+  for (auto [fixture, kind] :
+       std::vector<std::pair<const char*, const char*>>{{"diz.arj", "ARJ"}, {"diz.rar", "RAR"}}) {
+    std::string bytes = ReadFileBytes(FixturePath(fixture));
+    std::size_t name = bytes.find("FILE_ID.DIZ");
+    ASSERT_NE(name, std::string::npos);
+    bytes[name] = 'G';
+    EXPECT_FALSE(ListBytes(dir, bytes, kind).readable) << fixture;
+  }
+  EXPECT_FALSE(ListBytes(dir, "", "LHA").readable);
+  EXPECT_FALSE(ListBytes(dir, "\x1A", "ARC").readable);
+  EXPECT_FALSE(ListBytes(dir, "Rar!\x1A\x07\x02", "RAR").readable);
+  EXPECT_FALSE(ListBytes(dir, std::string(64, 'Z'), "ZOO").readable);
+  EXPECT_FALSE(ListBytes(dir, "MZ", "HAP").readable);  // a family without a reader
+}
+
+// The shared collection of real archives: every one of a family with a reader is read to its
+// end, but for the few whose headers break the format's own rules (the extractor still gets
+// them), and none holds a description, as its table says; the two old RARs hold a
+// FILE_ID.DIZ each, the RAR 2.0 one the second member of a solid archive.
+TEST(MemberDirectoriesTest, RealArchivesFromTheSharedCollection) {
+  const std::string root = std::string(TENVO_SHARED_DIR) + "/archives/";
+  if (!std::filesystem::exists(root + "families.tsv")) GTEST_SKIP() << "no shared collection";
+  const std::vector<std::string> unreadable = {
+      "lhasa/test/archives/lha213/sfx.exe",          // a program before the archive
+      "lhasa/test/archives/lha_osk_201/h2_lh0.lzh",  // OS-9: a header size two bytes short
+      "lhasa/test/archives/lha_osk_201/h2_lh1.lzh",
+      "lhasa/test/archives/lha_osk_201/h2_lh5.lzh",
+      "lhasa/test/archives/lha_osk_201/h2_subdir.lzh",
+      "lhasa/test/archives/lharc_atari_313a/lz5.lzh",  // an LHA that identification calls ARC
+      "lhasa/test/archives/regression/truncated.lzh",
+  };
+  std::ifstream table(root + "families.tsv");
+  std::string line;
+  std::getline(table, line);
+  TempDir dir;
+  int read = 0;
+  while (std::getline(table, line)) {
+    std::string path = line.substr(0, line.find('\t'));
+    Str255 dos(DosForm(root + path));
+    ArchiveKind kind = IdentifyArchive(dos);
+    ByteFile file;
+    ASSERT_TRUE(file.OpenReadingResult(dos)) << path;
+    DescriptionMembers members;
+    bool readable = ReadMemberDirectory(kind, file, members);
+    file.Close();
+    IoResult();
+    bool has_reader = kind == "ZIP" || kind == "ARJ" || kind == "LHA" || kind == "ARC" ||
+                      kind == "ZOO" || kind == "RAR";
+    bool expected =
+        has_reader && std::find(unreadable.begin(), unreadable.end(), path) == unreadable.end();
+    EXPECT_EQ(readable, expected) << path << " " << kind.ToStd();
+    EXPECT_EQ(members.diz.count + members.sdi.count, 0) << path;
+    read += readable ? 1 : 0;
+  }
+  EXPECT_GT(read, 200);
+  for (auto [name, version, solid, size] : std::vector<std::tuple<const char*, int, bool, int>>{
+           {"R20SOLID.RAR", 20, true, 469}, {"R29.RAR", 29, false, 2}}) {
+    Listed listed = ListBytes(dir, ReadFileBytes(root + "rar-old/" + name), "RAR");
+    ASSERT_TRUE(listed.readable) << name;
+    EXPECT_EQ(listed.members.diz.stored_name.ToStd(), "FILE_ID.DIZ") << name;
+    EXPECT_EQ(listed.members.diz.method, version) << name;
+    EXPECT_EQ(listed.members.diz.solid, solid) << name;
+    EXPECT_EQ(listed.members.diz.size, size) << name;
+    EXPECT_TRUE(listed.members.diz.has_crc32) << name;
+  }
+}
+
+}  // namespace
+}  // namespace tenvo::testing
