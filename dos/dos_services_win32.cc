@@ -246,7 +246,7 @@ void EraseFile(const Str255& name) {
     SetIoError(code);
     return;
   }
-  win::ForgetFound();
+  win::ForgetFoundIf(host);
   DWORD attributes = GetFileAttributesW(host.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     SetIoError(win::DosCodeOf(GetLastError()));
@@ -268,7 +268,6 @@ void EraseFile(const Str255& name) {
 bool RemoveScratchEntries(std::string_view name) {
   PollBreak();
   ForgetExaminedFile();
-  win::ForgetFound();
   // Windows names ignore letter case, so the name's one entry is every case variant of it.
   return win::RemoveScratchEntry(win::InScratchFolder(win::OemToWide(name)));
 }

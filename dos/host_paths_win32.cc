@@ -102,6 +102,11 @@ void ForgetFound() {
   LastFound().dos.clear();
 }
 
+void ForgetFoundIf(const std::wstring& host_path) {
+  FoundEntry& found = LastFound();
+  if (_wcsicmp(found.host.c_str(), host_path.c_str()) == 0) found.dos.clear();
+}
+
 int DosCodeOf(unsigned long error) {
   switch (error) {
     case ERROR_SUCCESS:

@@ -7,6 +7,8 @@
 //                             ever; for any other member ends at once
 //   beat FILE                 appends a byte to FILE every 50 ms, for ever
 //   fail ARCHIVE MEMBER       ends with exit code 3 and writes nothing
+//   noisy ARCHIVE MEMBER      writes a message with ESC, BEL and a lone CR to its standard
+//                             error, in two pieces that part a CR from its LF, and nothing else
 //   plant ARCHIVE MEMBER      for an archive named FIRST.*, leaves a folder FILE_ID.DIZ
 //                             holding a file, and a hard link DESC.SDI to the file that
 //                             TENVO_STAND_IN_LINK names; for any other, as describe
@@ -124,6 +126,16 @@ int main() {
   std::wstring archive = argv[argc - 2];
   std::wstring member = argv[argc - 1];
   if (mode == L"fail") return 3;
+  if (mode == L"noisy") {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD n = 0;
+    const char first[] = "bad\x1b[2Jname\x07\rforged\r";
+    const char second[] = "\nend\tof it\r\n";
+    WriteFile(error, first, sizeof first - 1, &n, nullptr);
+    Sleep(100);
+    WriteFile(error, second, sizeof second - 1, &n, nullptr);
+    return 0;
+  }
   if (mode == L"hang" && member == L"FILE_ID.DIZ") {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
