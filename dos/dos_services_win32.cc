@@ -149,6 +149,8 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (host->find == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
+    win::NoteHostError(host_dir + win::OemToWide(last),
+                       error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error);
     delete host;
     SetDosError(error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES ? kDosFileNotFound
                                                                               : kDosPathNotFound);
@@ -161,7 +163,10 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
   entry.search.dos_directory.Assign(dos_dir);
   entry.search.host_directory = win::WideToUtf8(host_dir);
   SearchNext(entry);
-  if (DosErrorCode() == kDosNoMoreFiles) SetDosError(kDosFileNotFound);
+  if (DosErrorCode() == kDosNoMoreFiles) {
+    win::NoteHostError(host_dir + win::OemToWide(last), ERROR_FILE_NOT_FOUND);
+    SetDosError(kDosFileNotFound);
+  }
 }
 
 void FindNextEntry(FileEntry& entry) {

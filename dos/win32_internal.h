@@ -31,6 +31,9 @@ void ForgetFoundIf(const std::wstring& host_path);
 // Forgets it whatever it is, for an operation that renames files at the end of the run.
 void ForgetFound();
 
+// Notes a failed host operation on the path (GetLastError's code) for the sysop's channel,
+// with the host's own text (FormatMessageW).
+void NoteHostError(const std::wstring& host_path, unsigned long error);
 // A Windows error (GetLastError) onto a DOS code.
 int DosCodeOf(unsigned long error);
 // Resolves a DOS name for a file operation; fails for wildcards, which name no single file.

@@ -239,6 +239,27 @@ TEST(WindowsE2eTest, NamesOutsideTheCodePageAreDescribed) {
   EXPECT_EQ(run.err, "");
 }
 
+// Standard error names the file of an exit 7 by its host path, with the host's own words, and
+// counts the run, as on POSIX.
+TEST(WindowsE2eTest, ErrorLineNamesTheFileOnStandardError) {
+  Area area;
+  area.Add("NOTES.TXT", "plain text");
+  RunResult run = RunTenvo({area.files, "missing\\files.bbs"}, {.cwd = area.work});
+  ASSERT_EQ(run.exit_code, 7) << run.out << run.err;
+  auto upper = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  std::string start = "TENVO: " + upper(TypedForm(area.work)) + "\\MISSING\\FILES.BBS: ";
+  EXPECT_TRUE(upper(run.err).starts_with(start)) << run.err;
+  std::size_t line_end = run.err.find("\r\n");
+  ASSERT_NE(line_end, std::string::npos) << run.err;
+  EXPECT_GT(line_end, start.size()) << "no reason: " << run.err;
+  EXPECT_EQ(run.err.substr(line_end + 2),
+            "tenvo: 0 files listed: 0 described from archives, 0 image lines, 0 without "
+            "description; 0 warnings\r\n");
+}
+
 // A program path with blanks goes in quotes in tenvo.cfg, and the line still works.
 TEST(WindowsE2eTest, QuotedProgramPathInTheConfiguration) {
   Area area;

@@ -69,9 +69,12 @@ depends=$(field Depends)
 names=$(printf '%s\n' "$depends" |
   awk -F '[,|]' '{ for (i = 1; i <= NF; i++) { split($i, word, " "); print word[1] } }')
 printf '%s\n' "$names" | grep -qx libc6 || fail "Depends lacks libc6: '$depends'"
-# Every library named has a version bound, the C++ library of a cross build's package too.
-printf '%s\n' "$depends" | tr ',' '\n' | grep -v '(>= ' | grep . &&
-  fail "Depends names a library without a version bound: '$depends'"
+# The C++ library has a version bound, in a cross build's package too (a sanitizer build's
+# own run-time libraries may come without one).
+if printf '%s\n' "$names" | grep -qx 'libstdc++6'; then
+  printf '%s\n' "$depends" | grep -Eq 'libstdc\+\+6 \(>= [^)]+\)' ||
+    fail "Depends names libstdc++6 without a version bound: '$depends'"
+fi
 # A cross build's Depends names the target's packages, not the cross toolchain's.
 # (a colon inside a version is an epoch, as in zlib1g's "1:1.1.4").
 if printf '%s\n' "$names" | grep -q ':\|-cross'; then
