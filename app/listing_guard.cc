@@ -57,7 +57,7 @@ std::vector<FileIdentity>& ListingIdentities() {
 
 }  // namespace
 
-void RefuseListingThatIsNotText(const Str255& name, const Str255& shown_name) {
+void RefuseListingThatIsNotText(const Str255& name) {
   Contents contents = ReadContents(name);
   if (!contents.readable) return;  // opening it to extend it reports why
   bool refused = contents.nul;
