@@ -108,7 +108,9 @@ void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& comm
     }
     // The family's command, then its further extractors: only for a plain file, whose
     // extraction can be checked against the directory, and not for an encrypted one, which
-    // no extractor can unpack without the password.
+    // no extractor can unpack without the password. A folder, a link or a device still goes
+    // to the family's command, as it always did: what that leaves is never a file of the
+    // name, and an extraction that leaves too much ends the tries for the archive.
     ArchiveFamily family = ArchiveFamily::kZip;
     bool more = t.member.plain_file && !t.member.encrypted && FamilyOfKind(kind, family);
     int further = more ? FurtherExtractorCount(family) : 0;

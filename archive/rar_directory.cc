@@ -39,7 +39,9 @@ bool ReadRar4(ByteFile& file, std::int64_t size, DescriptionMembers& members) {
       data = Le32(h + 7);
     }
     if (type == 0x73) {
-      if (flags & 0x0080) return false;  // headers encrypted: nothing can be read
+      // Headers encrypted: no member can be named, nor extracted without the password,
+      // which no extractor is given.
+      if (flags & 0x0080) return true;
       solid_archive = (flags & 0x0008) != 0;
     } else if (type == 0x74) {
       if (head_size < 32) return false;
@@ -122,7 +124,7 @@ bool ReadRar5(ByteFile& file, std::int64_t size, DescriptionMembers& members) {
       if (!Vint(h, fields_end, p, archive_flags)) return false;
       solid_archive = (archive_flags & 0x04) != 0;
     } else if (type == 4) {
-      return false;  // headers encrypted
+      return true;  // headers encrypted: as for RAR 1.5 to 4
     } else if (type == 2) {
       std::uint64_t file_flags = 0, unpacked = 0, attributes = 0, compression = 0, host = 0,
                     name_length = 0;

@@ -167,7 +167,6 @@ std::string QuotedHostPath(const Str255& dos_path) {
 ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_limit_seconds) {
   PollBreak();
   ForgetExaminedFile();
-  win::ForgetFound();
   std::wstring command = win::OemToWide(CmdCommandLine(interpreter.View(), line));
   std::size_t mark = command.rfind(static_cast<wchar_t>(kArchiveMark));
   if (mark != std::wstring::npos) command.replace(mark, 1, quoted_archive);

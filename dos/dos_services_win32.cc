@@ -149,6 +149,8 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (host->find == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
+    win::NoteHostError(host_dir + win::OemToWide(last),
+                       error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error);
     delete host;
     SetDosError(error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES ? kDosFileNotFound
                                                                               : kDosPathNotFound);
@@ -161,7 +163,10 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
   entry.search.dos_directory.Assign(dos_dir);
   entry.search.host_directory = win::WideToUtf8(host_dir);
   SearchNext(entry);
-  if (DosErrorCode() == kDosNoMoreFiles) SetDosError(kDosFileNotFound);
+  if (DosErrorCode() == kDosNoMoreFiles) {
+    win::NoteHostError(host_dir + win::OemToWide(last), ERROR_FILE_NOT_FOUND);
+    SetDosError(kDosFileNotFound);
+  }
 }
 
 void FindNextEntry(FileEntry& entry) {
@@ -246,7 +251,7 @@ void EraseFile(const Str255& name) {
     SetIoError(code);
     return;
   }
-  win::ForgetFound();
+  win::ForgetFoundIf(host);
   DWORD attributes = GetFileAttributesW(host.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     SetIoError(win::DosCodeOf(GetLastError()));
@@ -268,7 +273,6 @@ void EraseFile(const Str255& name) {
 bool RemoveScratchEntries(std::string_view name) {
   PollBreak();
   ForgetExaminedFile();
-  win::ForgetFound();
   // Windows names ignore letter case, so the name's one entry is every case variant of it.
   return win::RemoveScratchEntry(win::InScratchFolder(win::OemToWide(name)));
 }

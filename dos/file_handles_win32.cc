@@ -49,15 +49,20 @@ int OpenChecked(const std::wstring& host, DWORD access, bool scratch, HANDLE& fi
                 std::int64_t* size = nullptr) {
   DWORD attributes = GetFileAttributesW(host.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kDosAccessDenied;
-    if ((access & GENERIC_WRITE) && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        ((access & GENERIC_WRITE) && (attributes & FILE_ATTRIBUTE_READONLY))) {
+      win::NoteHostError(host, ERROR_ACCESS_DENIED);
       return kDosAccessDenied;
     }
   }
   DWORD flags = FILE_ATTRIBUTE_NORMAL | (scratch ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   file = CreateFileW(host.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                      OPEN_EXISTING, flags, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return win::DosCodeOf(GetLastError());
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    win::NoteHostError(host, error);
+    return win::DosCodeOf(error);
+  }
   BY_HANDLE_FILE_INFORMATION info;
   bool disk = GetFileType(file) == FILE_TYPE_DISK;
   bool known = GetFileInformationByHandle(file, &info) != 0;
@@ -122,11 +127,16 @@ int DosCreate(const Str255& name, int& handle) {
   // A read-only file refuses writing for every user.
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
+    win::NoteHostError(host, ERROR_ACCESS_DENIED);
     return kDosAccessDenied;
   }
   HANDLE file = CreateFileW(host.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return win::DosCodeOf(GetLastError());
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    win::NoteHostError(host, error);
+    return win::DosCodeOf(error);
+  }
   return Adopt(file, handle);
 }
 

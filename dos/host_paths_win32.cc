@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/sysop_report.h"
 #include "dos/ascii_case.h"
 #include "dos/dos_internal.h"
 #include "dos/dos_services.h"
@@ -98,8 +99,37 @@ void NoteFound(std::string_view dos_path, const std::wstring& host_path) {
   found.host = host_path;
 }
 
+void NoteHostError(const std::wstring& host_path, unsigned long error) {
+  if (error == 0 || host_path.empty()) return;
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring reason = n > 0 && text != nullptr ? std::wstring(text, n) : L"";
+  if (text != nullptr) LocalFree(text);
+  // The host's sentence without its line end and final full stop, as on POSIX.
+  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
+                             reason.back() == L' ' || reason.back() == L'.')) {
+    reason.pop_back();
+  }
+  if (reason.empty()) reason = L"error " + std::to_wstring(error);
+  std::wstring full = host_path;
+  DWORD size = GetFullPathNameW(host_path.c_str(), 0, nullptr, nullptr);
+  if (size > 0) {
+    full.assign(size, L'\0');
+    size = GetFullPathNameW(host_path.c_str(), size, full.data(), nullptr);
+    full.resize(size);
+  }
+  NoteHostFailure(WideToOem(full), WideToOem(reason));
+}
+
 void ForgetFound() {
   LastFound().dos.clear();
+}
+
+void ForgetFoundIf(const std::wstring& host_path) {
+  FoundEntry& found = LastFound();
+  if (_wcsicmp(found.host.c_str(), host_path.c_str()) == 0) found.dos.clear();
 }
 
 int DosCodeOf(unsigned long error) {

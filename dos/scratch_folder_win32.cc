@@ -139,7 +139,6 @@ Str255 MakeScratchFolder() {
 void EmptyScratchFolder() {
   if (scratch_folder.empty()) return;
   ForgetExaminedFile();
-  win::ForgetFound();
   for (const std::wstring& name : EntriesOf(scratch_folder)) {
     win::RemoveScratchEntry(scratch_folder + L"\\" + name);
   }

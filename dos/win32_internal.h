@@ -24,8 +24,16 @@ std::string WideToUtf8(std::wstring_view text);
 int ToHostPath(std::string_view dos_path, std::wstring& host_path);
 // The search just found this entry; the next resolution of its DOS path gives its host name.
 void NoteFound(std::string_view dos_path, const std::wstring& host_path);
+// The found entry's host name is forgotten only when that very file is erased: removing a
+// scratch name or running a child leaves it, so the found file is opened by its own UTF-16
+// name throughout its processing, even when the code page cannot show that name.
+void ForgetFoundIf(const std::wstring& host_path);
+// Forgets it whatever it is, for an operation that renames files at the end of the run.
 void ForgetFound();
 
+// Notes a failed host operation on the path (GetLastError's code) for the sysop's channel,
+// with the host's own text (FormatMessageW).
+void NoteHostError(const std::wstring& host_path, unsigned long error);
 // A Windows error (GetLastError) onto a DOS code.
 int DosCodeOf(unsigned long error);
 // Resolves a DOS name for a file operation; fails for wildcards, which name no single file.

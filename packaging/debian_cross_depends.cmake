@@ -28,5 +28,41 @@ string(REPLACE ":${TENVO_DEBIAN_ARCHITECTURE}" "" CPACK_DEBIAN_PACKAGE_DEPENDS
   "${CPACK_DEBIAN_PACKAGE_DEPENDS}")
 string(REPLACE "-${TENVO_DEBIAN_ARCHITECTURE}-cross" "" CPACK_DEBIAN_PACKAGE_DEPENDS
   "${CPACK_DEBIAN_PACKAGE_DEPENDS}")
+# The cross toolchain's libstdc++ has no symbols file, so dpkg-shlibdeps names it without the
+# version bound the native package gets. The bound is the one the build machine's libstdc++6
+# symbols file gives the newest GLIBCXX version the program needs: both libraries come from
+# the same GCC release.
+if(CPACK_DEBIAN_PACKAGE_DEPENDS MATCHES "(^|, )libstdc\\+\\+6(,|$)")
+  execute_process(COMMAND "${TENVO_CROSS_OBJDUMP}" -p "${TENVO_CROSS_PROGRAM}"
+    OUTPUT_VARIABLE tenvo_dump RESULT_VARIABLE tenvo_status)
+  string(REGEX MATCHALL "GLIBCXX_3\\.4(\\.[0-9]+)?" tenvo_versions "${tenvo_dump}")
+  set(tenvo_newest "")
+  set(tenvo_newest_minor -1)
+  foreach(tenvo_version IN LISTS tenvo_versions)
+    set(tenvo_minor 0)
+    if(tenvo_version MATCHES "GLIBCXX_3\\.4\\.([0-9]+)")
+      set(tenvo_minor ${CMAKE_MATCH_1})
+    endif()
+    if(tenvo_minor GREATER tenvo_newest_minor)
+      set(tenvo_newest_minor ${tenvo_minor})
+      set(tenvo_newest ${tenvo_version})
+    endif()
+  endforeach()
+  execute_process(COMMAND dpkg-query --control-path libstdc++6 symbols
+    OUTPUT_VARIABLE tenvo_symbols OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REGEX REPLACE "\n.*" "" tenvo_symbols "${tenvo_symbols}")
+  set(tenvo_bound "")
+  if(tenvo_newest AND EXISTS "${tenvo_symbols}")
+    file(STRINGS "${tenvo_symbols}" tenvo_line REGEX " ${tenvo_newest}@${tenvo_newest} ")
+    if(tenvo_line MATCHES " ([^ ]+)$")
+      set(tenvo_bound ${CMAKE_MATCH_1})
+    endif()
+  endif()
+  if(NOT tenvo_bound)
+    message(FATAL_ERROR "no version bound for libstdc++6 (${tenvo_newest}, ${tenvo_symbols})")
+  endif()
+  string(REGEX REPLACE "(^|, )libstdc\\+\\+6(,|$)" "\\1libstdc++6 (>= ${tenvo_bound})\\2"
+    CPACK_DEBIAN_PACKAGE_DEPENDS "${CPACK_DEBIAN_PACKAGE_DEPENDS}")
+endif()
 message(STATUS "Depends of the ${TENVO_DEBIAN_ARCHITECTURE} package: "
   "${CPACK_DEBIAN_PACKAGE_DEPENDS}")

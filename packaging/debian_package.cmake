@@ -29,6 +29,18 @@ if(TENVO_GZIP)
     COMPONENT TenvoDebian EXCLUDE_FROM_ALL)
 endif()
 
+# The README, which the manual page points to, compressed as Debian wants documentation of
+# more than a few kilobytes.
+if(TENVO_GZIP)
+  add_custom_command(OUTPUT ${TENVO_DEBIAN_BINARY}/README.md.gz
+    COMMAND ${TENVO_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/README.md > ${TENVO_DEBIAN_BINARY}/README.md.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/README.md
+    VERBATIM)
+  add_custom_target(tenvo_debian_readme ALL DEPENDS ${TENVO_DEBIAN_BINARY}/README.md.gz)
+  install(FILES ${TENVO_DEBIAN_BINARY}/README.md.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    COMPONENT TenvoDebian EXCLUDE_FROM_ALL)
+endif()
+
 install(FILES ${TENVO_DEBIAN_SOURCE}/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME tenvo
   COMPONENT TenvoDebian EXCLUDE_FROM_ALL)

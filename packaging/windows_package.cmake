@@ -1,7 +1,7 @@
 # Windows package
 # `cpack` in a Windows build directory makes tenvo-<version>-win64.zip: tenvo.exe, the
-# Windows tenvo.cfg beside it (where the program looks for it), the README and the manual as
-# text files with CR LF line ends, as Notepad and every Windows editor expect.
+# Windows tenvo.cfg beside it (where the program looks for it), the README, the licence and
+# the manual as text files with CR LF line ends, as Notepad and every Windows editor expect.
 
 set(TENVO_WINDOWS_DOCS ${CMAKE_CURRENT_BINARY_DIR}/windows-docs)
 # Made here, not by whichever rule below runs first: the shell's redirection into it cannot
@@ -14,7 +14,12 @@ add_custom_command(OUTPUT ${TENVO_WINDOWS_DOCS}/README.txt
           -DOUT=${TENVO_WINDOWS_DOCS}/README.txt -P ${TENVO_CRLF_SCRIPT}
   DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${TENVO_CRLF_SCRIPT}
   VERBATIM)
-set(TENVO_WINDOWS_DOC_FILES ${TENVO_WINDOWS_DOCS}/README.txt)
+add_custom_command(OUTPUT ${TENVO_WINDOWS_DOCS}/LICENSE.txt
+  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/LICENSE
+          -DOUT=${TENVO_WINDOWS_DOCS}/LICENSE.txt -P ${TENVO_CRLF_SCRIPT}
+  DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${TENVO_CRLF_SCRIPT}
+  VERBATIM)
+set(TENVO_WINDOWS_DOC_FILES ${TENVO_WINDOWS_DOCS}/README.txt ${TENVO_WINDOWS_DOCS}/LICENSE.txt)
 
 # The manual page rendered as plain text, without the overstrikes a terminal would show.
 find_program(TENVO_GROFF groff)

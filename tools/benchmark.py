@@ -16,6 +16,14 @@ tenvo.cfg line once per member tenvo asks for (subprocess, no shell in between: 
 that is a `sh -c` script, that script; for a shell function line, the one shell that runs
 it), and the ratio.
 
+In-process part (--only in-process). The same family areas, split into archives with a
+description and archives without: tenvo with the configuration as it is (InProcess=yes in the
+shipped one), the same with InProcess=no (every archive extracted, as before), and one bare
+start of the family's first extractor per archive for FILE_ID.DIZ (DESC.SDI for an archive
+that holds only that): the fastest correct extractor started once, no shell in between. The
+targets: a ZIP with a description at most 0.3 of that bare start, an archive without a
+description at most 0.3 of it in every family, any other at most 1.2.
+
 Candidates part (--candidates). Each extractor that could serve a family, run the way tenvo
 runs it over every sample archive of the family: time per archive, how many descriptions it
 gets wrong against what each sample holds, and how many samples its own test command cannot
@@ -27,7 +35,8 @@ arj, arc and libarchive-tools, which the shipped lines do not use.
 It prints figures only; nothing here is a test. Usage:
 
     tools/benchmark.py [--build build] [--sizes 1000,10000,100000] [--runs 5]
-                       [--per-family 200] [--config FILE] [--only plain|families|candidates]
+                       [--per-family 200] [--config FILE]
+                       [--only plain|families|in-process|candidates]
 """
 
 import argparse
@@ -299,6 +308,64 @@ def families(tenvo, config, per_family, runs):
               f"{t_bare / per_family * 1e3:6.2f}ms {t_tenvo / t_bare:6.2f}")
 
 
+def without_in_process(config, target):
+    """A copy of the configuration with InProcess=no in place of every InProcess line."""
+    with open(config, "rb") as f:
+        lines = re.split(rb"(\r\n|\r|\n)", f.read())
+    out = [b"InProcess=no " if l.strip().lower().startswith(b"inprocess") else l for l in lines]
+    with open(target, "wb") as f:
+        f.write(b"".join(out))
+
+
+def in_process(tenvo, config, per_family, runs):
+    commands = config_commands(config)
+    kinds = kinds_of(tenvo, sample_archives())
+    print(f"\nIn process, {per_family} archives of one family and kind in an area, per archive "
+          f"(medians of {runs} runs):")
+    print(f"  {'family':6} {'archives':12} {'tenvo':>8} {'before':>8} {'bare':>8} "
+          f"{'ratio':>6} {'target':>6}")
+    with tempfile.TemporaryDirectory(prefix="tenvo-before-") as bin_dir:
+        before = os.path.join(bin_dir, "tenvo")
+        shutil.copy2(tenvo, before)
+        without_in_process(config, before + ".cfg")
+        for kind, key, _ in FAMILIES:
+            samples = [p for p, k in kinds.items() if k == kind]
+            command = commands.get(key, "")
+            if not samples or not command:
+                continue
+            words = bare_extractor(command)
+            for label, subset in (("with", [p for p in samples if expected_description(p)]),
+                                  ("without", [p for p in samples
+                                               if not expected_description(p)])):
+                if not subset:
+                    continue
+                with tempfile.TemporaryDirectory(prefix="tenvo-family-") as root:
+                    area = family_area(root, subset, per_family)
+                    scratch = os.path.join(root, "scratch")
+                    os.makedirs(scratch)
+                    t_now, _ = median_of(runs, tenvo_run(tenvo, area, scratch))
+                    t_before, _ = median_of(runs, tenvo_run(before, area, scratch))
+                    archives = [os.path.join(area, n) for n in sorted(os.listdir(area))]
+                    members = {a: ("DESC.SDI" if expected_description(a) in ("sdi", "mixsdi")
+                                   else "FILE_ID.DIZ") for a in archives}
+
+                    def bare():
+                        start = time.perf_counter()
+                        for archive in archives:
+                            subprocess.run(words + [archive, members[archive]], cwd=scratch,
+                                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL)
+                            clear(scratch)
+                        return time.perf_counter() - start, 0
+
+                    t_bare, _ = median_of(runs, bare)
+                target = 0.3 if label == "without" or kind == "ZIP" else 1.2
+                ratio = t_now / t_bare
+                print(f"  {kind:6} {label + ' desc.':12} {t_now / per_family * 1e3:6.2f}ms "
+                      f"{t_before / per_family * 1e3:6.2f}ms {t_bare / per_family * 1e3:6.2f}ms "
+                      f"{ratio:6.2f} {target:6.1f}{'' if ratio <= target else '  over'}")
+
+
 UNAR_ANY_CASE = ["sh", "-c", 'exec unar -q -f -D "$0" "$(echo "$1"|sed "s/[A-Za-z]/[\\u&\\l&]/g")"']
 BOTH_CASES = ' "$0" "$1" "$(echo "$1"|tr A-Z a-z)"\''
 CANDIDATES = {  # label, command words, the extractor's own test command
@@ -422,7 +489,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--per-family", type=int, default=200)
     parser.add_argument("--config", help="measure with this tenvo.cfg instead of the built one")
-    parser.add_argument("--only", choices=["plain", "families", "candidates"])
+    parser.add_argument("--only", choices=["plain", "families", "in-process", "candidates"])
     args = parser.parse_args()
     built = os.path.abspath(os.path.join(args.build, "tenvo"))
     if not os.path.exists(built) or not os.path.exists(built + ".cfg"):
@@ -438,6 +505,8 @@ def main():
             plain(tenvo, [int(s) for s in args.sizes.split(",")], args.runs)
         if args.only in (None, "families"):
             families(tenvo, tenvo + ".cfg", args.per_family, args.runs)
+        if args.only in (None, "in-process"):
+            in_process(tenvo, tenvo + ".cfg", args.per_family, args.runs)
         if args.only == "candidates":
             candidates(tenvo, args.runs)
     return 0

@@ -12,10 +12,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
 # A build tree of its own, without the tests: the test command's trees stay as it wants them.
 cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-demo -j"$(nproc)" --target tenvo >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# Descriptions are extracted into the current directory, so run in a scratch folder.
-(cd "$work" && "$repo/build-demo/tenvo" "$repo/sample" files.bbs) || true
-echo
+# The listing of sample/, the one the README shows; a failed run fails the demo.
 echo "---- files.bbs ----"
-cat "$work/files.bbs"
+"$repo/tools/sample_listing.sh" "$repo/build-demo/tenvo"

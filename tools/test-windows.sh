@@ -9,7 +9,8 @@ root=$PWD
 jobs=${JOBS:-$(nproc)}
 export WINEDEBUG=-all
 export WINEPREFIX="$root/build-windows/wineprefix"
-export LC_ALL=C
+# A UTF-8 locale: Wine then lists names outside ASCII, as Windows does.
+export LC_ALL=C.UTF-8
 
 fail() {
   echo "test-windows: $*" >&2
@@ -57,8 +58,8 @@ echo "== Windows: the ZIP package"
 (cd build-windows && timeout 120 cpack >/dev/null)
 zip_file=$(ls build-windows/tenvo-*-win64.zip)
 listed=$(unzip -Z1 "$zip_file" | sort | tr '\n' ' ')
-[ "$listed" = "README.txt tenvo.cfg tenvo.exe tenvo.txt " ] || fail "$zip_file holds: $listed"
-for text in README.txt tenvo.cfg tenvo.txt; do
+[ "$listed" = "LICENSE.txt README.txt tenvo.cfg tenvo.exe tenvo.txt " ] || fail "$zip_file holds: $listed"
+for text in LICENSE.txt README.txt tenvo.cfg tenvo.txt; do
   # Every line end CR LF: no LF without the CR before it.
   if unzip -p "$zip_file" "$text" | od -An -c | tr -s ' \n' ' ' | grep -Eq '(^|[^r]) \\n'; then
     fail "$text in the package has a line end without CR"

@@ -19,6 +19,7 @@ using testing::DosForm;
 using testing::ReadFileBytes;
 using testing::ScopedCwd;
 using testing::TempDir;
+using testing::TypedForm;
 
 std::set<std::string> Search(const std::string& pattern) {
   std::set<std::string> names;
@@ -235,9 +236,11 @@ TEST(DosServicesBasicsTest, QuotedHostPathCannotChangeTheCommand) {
   EXPECT_EQ(QuotedHostPath("C:\\X;TOUCH PWNED.ZIP"), "'/X;TOUCH PWNED.ZIP'");
 
   // A name that extractors would read as a pattern is handed over as the open file itself.
+  // The path goes as typed: what is looked at here is the hand-over, not the lookup of
+  // upper-case components (which under qemu-user misses /tmp).
   TempDir dir;
   std::string archive = dir.Write("[b].zip", "PK");
-  Str255 passed = QuotedHostPath(Str255(DosForm(archive)));
+  Str255 passed = QuotedHostPath(Str255(TypedForm(archive)));
   ASSERT_EQ(passed.View().rfind("'/dev/fd/", 0), 0u) << passed.ToStd();
   std::string fd_path = passed.ToStd().substr(1, passed.Length() - 2);
   EXPECT_EQ(ReadFileBytes(fd_path), "PK");

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -51,8 +52,8 @@ TEST(WindowsE2eTest, ListingBytesConsoleAndExitCode) {
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   // NTFS (and Wine) return names sorted.
   EXPECT_EQ(area.Listing(),
-            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n" +
-                Prefix("NOTES.TXT", 10) + "No description available.\r\n" +
+            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + TypedForm(zip) +
+                "\r\n" + Prefix("NOTES.TXT", 10) + "No description available.\r\n" +
                 Prefix("PIC.GIF", kGifBytes.size()) + "GIF89a [  32   16    2 ]        \r\n");
   EXPECT_EQ(run.out, Banner() + ProcessingLine(zip) + KindLine("ZIP") + kAdding + Separator() +
                          ProcessingLine(text) + NoDescriptionLine(text) + Separator() +
@@ -138,7 +139,7 @@ TEST(WindowsE2eTest, ScratchNamesOfAnyKindGoFromTheScratchFolderOnly) {
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_EQ(area.Listing(), kListingHeader + Prefix("FIRST.ZIP", kZipBytes.size()) +
                                 "No description available.\r\n" +
-                                Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + DosForm(zip) +
+                                Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + TypedForm(zip) +
                                 "\r\n");
   EXPECT_EQ(area.Leftovers(), (std::vector<std::string>{"command-line.txt", "FILE_ID.DIZ"}));
   EXPECT_EQ(ReadFileBytes(own + "\\inner\\x.txt"), "x");
@@ -190,9 +191,73 @@ TEST(WindowsE2eTest, NamesWithCmdCharactersReachTheExtractorAsTheyAre) {
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(area.Listing(),
-              kListingHeader + Prefix(upper, kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n");
+              kListingHeader + Prefix(upper, kZipBytes.size()) + "Got " + TypedForm(zip) + "\r\n");
     EXPECT_EQ(run.err, "");
   }
+}
+
+// Names with characters the OEM code page lacks are shown with "_" and still described: every
+// file operation, the extractor's path and the image probe after it included, uses the host's
+// own UTF-16 name.
+TEST(WindowsE2eTest, NamesOutsideTheCodePageAreDescribed) {
+  Area area;
+  auto put = [&](const char8_t* name, const std::string& bytes) {
+    std::ofstream(std::filesystem::path(area.files) / std::filesystem::path(name), std::ios::binary)
+        << bytes;
+  };
+  // Wine in a locale that is not UTF-8 cannot list a name outside ASCII at all: the host then
+  // shows the program nothing to describe.
+  {
+    std::filesystem::path probe = std::filesystem::path(area.dir.path()) / u8"\u0174.probe";
+    std::ofstream(probe) << "x";
+    WIN32_FIND_DATAW data;
+    HANDLE find =
+        FindFirstFileW((std::filesystem::path(area.dir.path()) / L"*.probe").c_str(), &data);
+    bool listed = find != INVALID_HANDLE_VALUE && std::wstring(data.cFileName) == L"\u0174.probe";
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+    std::filesystem::remove(probe);
+    if (!listed) GTEST_SKIP() << "this host lists no name outside ASCII (Wine in a C locale)";
+  }
+  put(u8"\u0174ales.zip", kZipBytes);    // W with circumflex
+  put(u8"\u65E5\u672C.gif", kGifBytes);  // two CJK characters
+  put(u8"\u0174ide.zip", kGifBytes);     // an image under an archive's name
+  RunResult run = area.Run(ProgramWithStandIn(area, "describe"));
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  std::string listing = area.Listing();
+  std::size_t zip = listing.find("_ALES.ZIP ");
+  ASSERT_NE(zip, std::string::npos) << listing;
+  std::string zip_entry = listing.substr(zip, listing.find("\r\n", zip) - zip);
+  EXPECT_NE(zip_entry.find("  Got "), std::string::npos) << zip_entry;
+  EXPECT_TRUE(zip_entry.ends_with("ales.zip")) << zip_entry;
+  EXPECT_NE(listing.find("__.GIF      "), std::string::npos) << listing;
+  EXPECT_NE(listing.find("_IDE.ZIP    "), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("No description available."), std::string::npos) << listing;
+  const std::string image_line = "GIF89a [  32   16    2 ]";
+  ASSERT_NE(listing.find(image_line), std::string::npos) << listing;
+  EXPECT_NE(listing.find(image_line), listing.rfind(image_line))
+      << "both images described: " << listing;
+  EXPECT_EQ(run.err, "");
+}
+
+// Standard error names the file of an exit 7 by its host path, with the host's own words, and
+// counts the run, as on POSIX.
+TEST(WindowsE2eTest, ErrorLineNamesTheFileOnStandardError) {
+  Area area;
+  area.Add("NOTES.TXT", "plain text");
+  RunResult run = RunTenvo({area.files, "missing\\files.bbs"}, {.cwd = area.work});
+  ASSERT_EQ(run.exit_code, 7) << run.out << run.err;
+  auto upper = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  std::string start = "TENVO: " + upper(TypedForm(area.work)) + "\\MISSING\\FILES.BBS: ";
+  EXPECT_TRUE(upper(run.err).starts_with(start)) << run.err;
+  std::size_t line_end = run.err.find("\r\n");
+  ASSERT_NE(line_end, std::string::npos) << run.err;
+  EXPECT_GT(line_end, start.size()) << "no reason: " << run.err;
+  EXPECT_EQ(run.err.substr(line_end + 2),
+            "tenvo: 0 files listed: 0 described from archives, 0 image lines, 0 without "
+            "description; 0 warnings\r\n");
 }
 
 // A program path with blanks goes in quotes in tenvo.cfg, and the line still works.
@@ -206,8 +271,8 @@ TEST(WindowsE2eTest, QuotedProgramPathInTheConfiguration) {
   std::string program = area.Program("tenvo.exe", "unZIP=\"" + DosForm(copy) + "\" describe\r\n");
   RunResult run = area.Run(program);
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(area.Listing(),
-            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + DosForm(zip) + "\r\n");
+  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " +
+                                TypedForm(zip) + "\r\n");
 }
 
 TEST(WindowsE2eTest, ReadOnlyListingIsNeverWritten) {

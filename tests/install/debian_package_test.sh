@@ -42,7 +42,8 @@ for entry in \
   'lrwxrwxrwx ./usr/lib/tenvo/tenvo.cfg -> /etc/tenvo/tenvo.cfg' \
   '-rw-r--r-- ./etc/tenvo/tenvo.cfg' \
   '-rw-r--r-- ./usr/share/man/man1/tenvo.1.gz' \
-  '-rw-r--r-- ./usr/share/doc/tenvo/copyright'; do
+  '-rw-r--r-- ./usr/share/doc/tenvo/copyright' \
+  '-rw-r--r-- ./usr/share/doc/tenvo/README.md.gz'; do
   if ! grep -qFx -- "$entry" "$work/contents.txt"; then
     cat "$work/contents.txt"
     fail "the package lacks: $entry"
@@ -68,6 +69,12 @@ depends=$(field Depends)
 names=$(printf '%s\n' "$depends" |
   awk -F '[,|]' '{ for (i = 1; i <= NF; i++) { split($i, word, " "); print word[1] } }')
 printf '%s\n' "$names" | grep -qx libc6 || fail "Depends lacks libc6: '$depends'"
+# The C++ library has a version bound, in a cross build's package too (a sanitizer build's
+# own run-time libraries may come without one).
+if printf '%s\n' "$names" | grep -qx 'libstdc++6'; then
+  printf '%s\n' "$depends" | grep -Eq 'libstdc\+\+6 \(>= [^)]+\)' ||
+    fail "Depends names libstdc++6 without a version bound: '$depends'"
+fi
 # A cross build's Depends names the target's packages, not the cross toolchain's.
 # (a colon inside a version is an epoch, as in zlib1g's "1:1.1.4").
 if printf '%s\n' "$names" | grep -q ':\|-cross'; then
@@ -78,6 +85,16 @@ for extractor in unzip 7zip lhasa nomarch unrar-free unar; do
     fail "Depends names the extractor $extractor: '$depends'"
   fi
 done
+# The licence, in Debian's machine-readable copyright format, and the README the manual
+# page points to.
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tenvo/copyright >"$work/copyright"
+head -n 1 "$work/copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "copyright is not in the machine-readable format"
+grep -qx 'License: Expat' "$work/copyright" || fail "copyright names no MIT (Expat) licence"
+if grep -q 'All rights reserved' "$work/copyright"; then fail "copyright reserves all rights"; fi
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tenvo/README.md.gz | gzip -dc |
+  cmp -s - "$source/README.md" || fail "the packaged README is not the source tree's"
 conffiles=$(dpkg-deb -I "$deb" conffiles) || fail "the package has no conffiles"
 [ "$conffiles" = /etc/tenvo/tenvo.cfg ] || fail "conffiles is '$conffiles'"
 
