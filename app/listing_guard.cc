@@ -1,6 +1,7 @@
 #include "app/listing_guard.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "archive/archive_identification.h"
@@ -56,7 +57,7 @@ std::vector<FileIdentity>& ListingIdentities() {
 
 }  // namespace
 
-void RefuseListingThatIsNotText(const Str255& name, const Str255& shown_name) {
+void RefuseListingThatIsNotText(const Str255& name) {
   Contents contents = ReadContents(name);
   if (!contents.readable) return;  // opening it to extend it reports why
   bool refused = contents.nul;
@@ -68,7 +69,10 @@ void RefuseListingThatIsNotText(const Str255& name, const Str255& shown_name) {
     refused = (!kind.Empty() && !(kind == "Error")) || !DescribeImage(name).type_text.Empty();
   }
   if (refused) {
-    StopWithReason(kExitIoCheck, Str255("Not a listing, left as it was: ") + ShownText(shown_name));
+    // Named as the sysop's channel names files: by host path, links resolved.
+    std::string host = HostPathForMessage(name);
+    StopWithReason(kExitIoCheck,
+                   ShownText(Str255(host + ": not a listing (not text), left as it was")));
   }
 }
 
