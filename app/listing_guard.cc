@@ -6,6 +6,7 @@
 #include "archive/archive_identification.h"
 #include "base/io_error.h"
 #include "base/stop.h"
+#include "base/sysop_report.h"
 #include "image/image_chain.h"
 #include "runtime/byte_file.h"
 #include "runtime/shown_text.h"
@@ -68,6 +69,8 @@ void RefuseListingThatIsNotText(const Str255& name, const Str255& shown_name) {
     refused = (!kind.Empty() && !(kind == "Error")) || !DescribeImage(name).type_text.Empty();
   }
   if (refused) {
+    // The sysop's channel names the file by its host path.
+    NoteStopCause(HostPathForMessage(name), "not a listing, left as it was");
     StopWithReason(kExitIoCheck, Str255("Not a listing, left as it was: ") + ShownText(shown_name));
   }
 }

@@ -236,6 +236,10 @@ TEST(SafeRunsE2eTest, ListingThatIsNotTextIsRefused) {
     RunResult r = RunTenvo({alpha, zeta}, {.cwd = area.work, .env = area.Env()});
     EXPECT_EQ(r.exit_code, 7) << c.what;
     EXPECT_EQ(r.out, NotAListing(zeta)) << c.what;
+    // The sysop's channel names the file by its host path.
+    EXPECT_EQ(r.err, "tenvo: " + std::filesystem::canonical(zeta).string() +
+                         ": not a listing, left as it was\n" + NoFilesCounts())
+        << c.what;
     EXPECT_EQ(ReadFileBytes(zeta), c.bytes) << c.what;
     EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << c.what;
   }
