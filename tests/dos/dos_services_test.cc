@@ -232,19 +232,21 @@ TEST(DosServicesBasicsTest, CurrentDirectoryAndEnvironment) {
 }
 
 TEST(DosServicesBasicsTest, QuotedHostPathCannotChangeTheCommand) {
-  EXPECT_EQ(QuotedHostPath("C:\\SRV\\A'B.ZIP"), "'/srv/A'\\''B.ZIP'");
-  EXPECT_EQ(QuotedHostPath("C:\\X;TOUCH PWNED.ZIP"), "'/X;TOUCH PWNED.ZIP'");
+  // Folders that exist nowhere, named without letters, so that no lookup in the host's root
+  // (which under qemu-user lists the emulator's library prefix) decides the spelling.
+  EXPECT_EQ(QuotedHostPath("C:\\1\\A'B.ZIP"), "'/1/A'\\''B.ZIP'");
+  EXPECT_EQ(QuotedHostPath("C:\\1\\X;TOUCH PWNED.ZIP"), "'/1/X;TOUCH PWNED.ZIP'");
 
   // A name that extractors would read as a pattern is handed over as the open file itself.
   // The path goes as typed: what is looked at here is the hand-over, not the lookup of
-  // upper-case components (which under qemu-user misses /tmp).
+  // upper-case components.
   TempDir dir;
   std::string archive = dir.Write("[b].zip", "PK");
   Str255 passed = QuotedHostPath(Str255(TypedForm(archive)));
   ASSERT_EQ(passed.View().rfind("'/dev/fd/", 0), 0u) << passed.ToStd();
   std::string fd_path = passed.ToStd().substr(1, passed.Length() - 2);
   EXPECT_EQ(ReadFileBytes(fd_path), "PK");
-  EXPECT_EQ(QuotedHostPath("C:\\SRV\\PLAIN.ZIP"), "'/srv/PLAIN.ZIP'");
+  EXPECT_EQ(QuotedHostPath("C:\\2\\PLAIN.ZIP"), "'/2/PLAIN.ZIP'");
   EXPECT_NE(access(fd_path.c_str(), F_OK), 0);  // let go at the next call
 }
 
