@@ -1,12 +1,12 @@
 #include "app/listing_guard.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "archive/archive_identification.h"
 #include "base/io_error.h"
 #include "base/stop.h"
-#include "base/sysop_report.h"
 #include "image/image_chain.h"
 #include "runtime/byte_file.h"
 #include "runtime/shown_text.h"
@@ -57,7 +57,7 @@ std::vector<FileIdentity>& ListingIdentities() {
 
 }  // namespace
 
-void RefuseListingThatIsNotText(const Str255& name, const Str255& shown_name) {
+void RefuseListingThatIsNotText(const Str255& name) {
   Contents contents = ReadContents(name);
   if (!contents.readable) return;  // opening it to extend it reports why
   bool refused = contents.nul;
@@ -69,9 +69,10 @@ void RefuseListingThatIsNotText(const Str255& name, const Str255& shown_name) {
     refused = (!kind.Empty() && !(kind == "Error")) || !DescribeImage(name).type_text.Empty();
   }
   if (refused) {
-    // The sysop's channel names the file by its host path.
-    NoteStopCause(HostPathForMessage(name), "not a listing, left as it was");
-    StopWithReason(kExitIoCheck, Str255("Not a listing, left as it was: ") + ShownText(shown_name));
+    // Named as the sysop's channel names files: by host path, links resolved.
+    std::string host = HostPathForMessage(name);
+    StopWithReason(kExitIoCheck,
+                   ShownText(Str255(host + ": not a listing (not text), left as it was")));
   }
 }
 

@@ -12,7 +12,7 @@ namespace tenvo {
 // listing: it holds a NUL byte, or the program's own identification takes it for an archive
 // or an image. Nothing of the file is changed. A slip of the shell ("tenvo /srv/area/*" in a
 // folder of two files) can then never extend an upload.
-void RefuseListingThatIsNotText(const Str255& name, const Str255& shown_name);
+void RefuseListingThatIsNotText(const Str255& name);
 
 // The files that are the listing (the one written and, with --replace, the one it replaces),
 // known by their identity: a found file is the listing however its name was spelt or reached.

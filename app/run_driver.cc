@@ -92,7 +92,7 @@ void RunTenvo() {
   static TextFile listing;
   listing.UseLfLineEnds(CurrentListingStyle().lf_line_ends);
   bool listing_exists = FileExists(listing_spec.spelled);
-  if (listing_exists) RefuseListingThatIsNotText(listing_spec.spelled, listing_spec.full);
+  if (listing_exists) RefuseListingThatIsNotText(listing_spec.spelled);
   if (command_line.replace) {
     if (listing_exists) NoteListingIdentity(listing_spec.spelled);
     StartFreshListing(listing, listing_spec.spelled, listing_exists);

@@ -8,7 +8,6 @@ struct Report {
   std::string failure_path;
   std::string failure_reason;
   bool failure_known = false;
-  std::string stop_cause;  // the whole line's text after "tenvo: ", when one was noted
   long listed = 0;
   long from_archive = 0;
   long image = 0;
@@ -42,10 +41,6 @@ void NoteHostFailureAt(std::string_view host_path) {
   Report& r = State();
   if (!r.failure_known) return;
   r.failure_path = host_path;
-}
-
-void NoteStopCause(std::string_view host_path, std::string_view reason) {
-  State().stop_cause = std::string(host_path) + ": " + std::string(reason);
 }
 
 void ClearHostFailure() {
@@ -88,9 +83,7 @@ void WriteRunEnd(int exit_code, std::string_view reason, bool reason_given) {
   const Report& r = State();
   bool error = exit_code == 2 || exit_code == 7;
   if (error) {
-    if (!r.stop_cause.empty()) {
-      WriteLine("tenvo: " + r.stop_cause);
-    } else if (r.failure_known && !reason_given) {
+    if (r.failure_known && !reason_given) {
       WriteLine("tenvo: " + r.failure_path + ": " + r.failure_reason);
     } else {
       WriteLine("tenvo: " + std::string(reason));

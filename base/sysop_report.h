@@ -26,10 +26,6 @@ void ClearHostFailure();
 // The latest failure concerned this file, named so for the sysop (a link's target, say).
 void NoteHostFailureAt(std::string_view host_path);
 
-// The cause of the stop that follows, for its line on standard error: it wins over any host
-// failure and over the report's reason line.
-void NoteStopCause(std::string_view host_path, std::string_view reason);
-
 // Writes "tenvo: SUBJECT: REASON" and counts a warning.
 void Warn(std::string_view subject, std::string_view reason);
 

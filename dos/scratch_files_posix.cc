@@ -248,8 +248,7 @@ Str255 MakeScratchFolder() {
   text.push_back('\0');
   if (mkdtemp(text.data()) == nullptr) {
     int err = errno;
-    return Str255("Cannot make the scratch folder ") + Str255(pattern) + ": " +
-           Str255(std::strerror(err));
+    return Str255(pattern) + ": cannot make the scratch folder: " + Str255(std::strerror(err));
   }
   // Extractors run in it as their working directory, so it is known by its absolute path.
   char* absolute = realpath(text.data(), nullptr);

@@ -132,8 +132,8 @@ Str255 MakeScratchFolder() {
                              reason.back() == L' ' || reason.back() == L'.')) {
     reason.pop_back();
   }
-  return Str255("Cannot make the scratch folder ") + Str255(win::WideToOem(tried)) + ": " +
-         Str255(win::WideToOem(reason));
+  return Str255(win::WideToOem(tried)) +
+         ": cannot make the scratch folder: " + Str255(win::WideToOem(reason));
 }
 
 void EmptyScratchFolder() {

@@ -23,7 +23,7 @@ TEST(WindowsConfigTest, NamesWindowsExtractorsAndKeepsTheOtherDefaults) {
   }
   TempDir dir;
   LoadConfigurationFrom(Str255(DosForm(dir.Write("tenvo.cfg", bytes))));
-  const std::string seven_zip = "7z.exe e -y -bso0 -bsp0";
+  const std::string seven_zip = "7z.exe x -y -bso0 -bsp0";
   struct Expected {
     ArchiveFamily family;
     std::string command;
@@ -45,6 +45,10 @@ TEST(WindowsConfigTest, NamesWindowsExtractorsAndKeepsTheOtherDefaults) {
   for (const Expected& e : expected) {
     EXPECT_EQ(ExtractorCommand(e.family).ToStd(), e.command) << static_cast<int>(e.family);
   }
+  // ZIPs are read in process, with 7-Zip after unzip.exe for the methods unzip lacks.
+  EXPECT_TRUE(ReadsArchivesInProcess());
+  ASSERT_EQ(FurtherExtractorCount(ArchiveFamily::kZip), 1);
+  EXPECT_EQ(FurtherExtractor(ArchiveFamily::kZip, 0).ToStd(), seven_zip);
 }
 
 }  // namespace

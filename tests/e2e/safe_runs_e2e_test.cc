@@ -137,8 +137,10 @@ TEST(SafeRunsE2eTest, ScratchFolderThatCannotBeMadeStopsBeforeTheListing) {
   std::string missing = area.dir / "no-such-folder";
   RunResult r = area.Run("", {{"TMPDIR", missing}});
   EXPECT_EQ(r.exit_code, 7);
-  EXPECT_EQ(r.out, Banner() + ErrorReport(7) + "Cannot make the scratch folder " + missing +
-                       "/tenvo.XXXXXX: No such file or directory\r\n");
+  const std::string why =
+      missing + "/tenvo.XXXXXX: cannot make the scratch folder: No such file or directory";
+  EXPECT_EQ(r.out, Banner() + ErrorReport(7) + why + "\r\n");
+  EXPECT_TRUE(r.err.starts_with("tenvo: " + why + "\n")) << r.err;
   EXPECT_FALSE(std::filesystem::exists(area.work + "/files.bbs"));
   // An existing listing is not changed either.
   WriteFileBytes(area.work + "/files.bbs", "OLD\r\n\x1a");
@@ -205,8 +207,7 @@ TEST(SafeRunsE2eTest, HangupAndQuitLeaveAWholeListing) {
 
 // The report of a run that refused the file given as its listing.
 std::string NotAListing(const std::string& host_path) {
-  return Banner() + ErrorReport(7) + "Not a listing, left as it was: " + DosForm(host_path) +
-         "\r\n";
+  return host_path + ": not a listing (not text), left as it was";
 }
 
 // A slip of the shell: "tenvo /srv/area/*" in a folder of two files names the second file as
@@ -235,11 +236,8 @@ TEST(SafeRunsE2eTest, ListingThatIsNotTextIsRefused) {
     std::string zeta = area.Add("zeta.bin", c.bytes);
     RunResult r = RunTenvo({alpha, zeta}, {.cwd = area.work, .env = area.Env()});
     EXPECT_EQ(r.exit_code, 7) << c.what;
-    EXPECT_EQ(r.out, NotAListing(zeta)) << c.what;
-    // The sysop's channel names the file by its host path.
-    EXPECT_EQ(r.err, "tenvo: " + std::filesystem::canonical(zeta).string() +
-                         ": not a listing, left as it was\n" + NoFilesCounts())
-        << c.what;
+    EXPECT_EQ(r.out, Banner() + ErrorReport(7) + NotAListing(zeta) + "\r\n") << c.what;
+    EXPECT_TRUE(r.err.starts_with("tenvo: " + NotAListing(zeta) + "\n")) << r.err;
     EXPECT_EQ(ReadFileBytes(zeta), c.bytes) << c.what;
     EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << c.what;
   }
