@@ -191,5 +191,30 @@ TEST(InProcessE2eTest, FurtherExtractorsGetWhatTheFirstCannot) {
   if (!rars) GTEST_SKIP() << "the shared archive collection is not there";
 }
 
+// RAR: a member after the first of a solid archive (or one compressed by RAR 1.5 or 2.0)
+// goes to the further extractors first and the family's command last; any other the other
+// way round.
+TEST(InProcessE2eTest, OldAndSolidRarMembersGoToTheFurtherExtractorsFirst) {
+  const std::string old = std::string(TENVO_SHARED_DIR) + "/archives/rar-old/R20SOLID.RAR";
+  if (!std::filesystem::exists(old)) GTEST_SKIP() << "the shared archive collection is not there";
+  Area area;
+  std::string log = area.dir / "runs.log";
+  std::string first =
+      area.Script("first.sh", "echo \"first $(basename \"$1\")\" >> '" + log + "'\n");
+  std::string second =
+      area.Script("second.sh", "echo \"second $(basename \"$1\")\" >> '" + log + "'\n");
+  area.Add("SOLID.RAR", ReadFileBytes(old));
+  RunResult r = area.Run(
+      area.Program("tenvo", "InProcess=yes\r\nunRAR=" + first + "\r\nunRAR+=" + second + "\r\n"));
+  EXPECT_EQ(ReadFileBytes(log), "second SOLID.RAR\nfirst SOLID.RAR\n");
+  std::filesystem::remove(log);
+  std::filesystem::remove(area.files + "/SOLID.RAR");
+  area.AddFixture("diz.rar", "STORED.RAR");
+  area.Run(
+      area.Program("tenvo", "InProcess=yes\r\nunRAR=" + first + "\r\nunRAR+=" + second + "\r\n"));
+  EXPECT_EQ(ReadFileBytes(log), "first STORED.RAR\nsecond STORED.RAR\n");
+  (void)r;
+}
+
 }  // namespace
 }  // namespace tenvo::testing
