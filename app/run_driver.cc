@@ -52,8 +52,8 @@ void RunTenvo() {
   // Asked for help or the version, the sysop gets that alone, as from any other tool.
   if (!command_line.bad && (command_line.help || command_line.version)) {
     if (command_line.help) {
-      WriteHelp(
-          HostPathForMessage(command_line.config_given ? command_line.config : ConfigFilePath()));
+      WriteHelp(HostPathForMessage(command_line.config_given ? command_line.config
+                                                             : ConfigFilePathAsSpelled()));
     } else {
       WriteVersion();
     }

@@ -47,6 +47,20 @@ Str255 ConfigFilePath() {
   return config + ".cfg";
 }
 
+Str255 ConfigFilePathAsSpelled() {
+  Str255 config = ConfigFilePath();
+  std::string program = AbsolutePath(ArgumentText(0).View());
+  std::size_t sep = program.rfind('\\');
+  std::size_t dot = program.rfind('.');
+  if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) program.erase(dot);
+  program += ".cfg";
+  // Only when it is the same path: a long program name is cut for the file that is read.
+  if (program.size() <= Str255::kCapacity && LowerCase(Str255(program)) == LowerCase(config)) {
+    return Str255(program);
+  }
+  return config;
+}
+
 void LoadConfigurationFrom(const Str255& config_path, bool must_exist) {
   ResetExtractorTable();
   ResetListingStyle();

@@ -11,6 +11,9 @@ namespace tenvo {
 // The program's own directory and base name with ".cfg": the running executable's path,
 // made absolute and split; the program's own extension is dropped.
 Str255 ConfigFilePath();
+// The same path in the letters of the program's own path, to show it: a file not yet there
+// is named as the sysop would create it.
+Str255 ConfigFilePathAsSpelled();
 // Sets every setting to its built-in default, then applies the configuration file of that
 // name when it exists. A file that exists but cannot be opened or read, or that names a
 // value a setting does not take, ends the run with exit code 7; so does a missing one that

@@ -143,7 +143,11 @@ int DosCreateNew(const Str255& name, int& handle) {
   int code = ResolveName(name, host);
   if (code != 0) return code;
   int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == EEXIST ? kDosAccessDenied : DosCodeOf(errno, host);
+  if (fd < 0) {
+    NoteHostError(errno, host);
+    return errno == EEXIST ? kDosAccessDenied : DosCodeOf(errno, host);
+  }
+  NoteWriter(fd, host);
   host::NoteCreated(host);
   handle = fd;
   return 0;
@@ -156,7 +160,10 @@ int DosReplaceFile(const Str255& from, const Str255& to) {
   int code = ResolveName(from, host_from);
   if (code == 0) code = ResolveName(to, host_to);
   if (code != 0) return code;
-  if (rename(host_from.c_str(), host_to.c_str()) != 0) return DosCodeOf(errno, host_to);
+  if (rename(host_from.c_str(), host_to.c_str()) != 0) {
+    NoteHostError(errno, host_to);
+    return DosCodeOf(errno, host_to);
+  }
   host::NoteRemoved(host_from);
   return 0;
 }

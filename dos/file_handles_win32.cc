@@ -148,7 +148,11 @@ int DosCreateNew(const Str255& name, int& handle) {
   if (code != 0) return code;
   HANDLE file = CreateFileW(host.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return win::DosCodeOf(GetLastError());
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    win::NoteHostError(host, error);
+    return win::DosCodeOf(error);
+  }
   return Adopt(file, handle);
 }
 
@@ -161,7 +165,9 @@ int DosReplaceFile(const Str255& from, const Str255& to) {
   if (code == 0) code = win::ResolveName(to, host_to);
   if (code != 0) return code;
   if (!MoveFileExW(host_from.c_str(), host_to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    return win::DosCodeOf(GetLastError());
+    DWORD error = GetLastError();
+    win::NoteHostError(host_to, error);
+    return win::DosCodeOf(error);
   }
   return 0;
 }

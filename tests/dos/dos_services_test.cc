@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/io_error.h"
+#include "base/sysop_report.h"
 #include "runtime/file_helpers.h"
 #include "tests/support/temp_dir.h"
 
@@ -232,20 +235,43 @@ TEST(DosServicesBasicsTest, CurrentDirectoryAndEnvironment) {
 }
 
 TEST(DosServicesBasicsTest, QuotedHostPathCannotChangeTheCommand) {
-  EXPECT_EQ(QuotedHostPath("C:\\SRV\\A'B.ZIP"), "'/srv/A'\\''B.ZIP'");
-  EXPECT_EQ(QuotedHostPath("C:\\X;TOUCH PWNED.ZIP"), "'/X;TOUCH PWNED.ZIP'");
+  // Folders that exist nowhere, named without letters, so that no lookup in the host's root
+  // (which under qemu-user lists the emulator's library prefix) decides the spelling.
+  EXPECT_EQ(QuotedHostPath("C:\\1\\A'B.ZIP"), "'/1/A'\\''B.ZIP'");
+  EXPECT_EQ(QuotedHostPath("C:\\1\\X;TOUCH PWNED.ZIP"), "'/1/X;TOUCH PWNED.ZIP'");
 
   // A name that extractors would read as a pattern is handed over as the open file itself.
   // The path goes as typed: what is looked at here is the hand-over, not the lookup of
-  // upper-case components (which under qemu-user misses /tmp).
+  // upper-case components.
   TempDir dir;
   std::string archive = dir.Write("[b].zip", "PK");
   Str255 passed = QuotedHostPath(Str255(TypedForm(archive)));
   ASSERT_EQ(passed.View().rfind("'/dev/fd/", 0), 0u) << passed.ToStd();
   std::string fd_path = passed.ToStd().substr(1, passed.Length() - 2);
   EXPECT_EQ(ReadFileBytes(fd_path), "PK");
-  EXPECT_EQ(QuotedHostPath("C:\\SRV\\PLAIN.ZIP"), "'/srv/PLAIN.ZIP'");
+  EXPECT_EQ(QuotedHostPath("C:\\2\\PLAIN.ZIP"), "'/2/PLAIN.ZIP'");
   EXPECT_NE(access(fd_path.c_str(), F_OK), 0);  // let go at the next call
+}
+
+// A found file that cannot be opened while it is examined is one warning, however many of
+// the identification and the image probes try it; a failed open outside the examining (the
+// configuration file, a description) is none: the run reports those otherwise.
+TEST(DosServicesBasicsTest, UnreadableUploadIsOneWarning) {
+  static std::vector<std::string> lines;
+  lines.clear();
+  SetSysopWriter([](std::string_view line) { lines.emplace_back(line); });
+  TempDir dir;
+  Str255 gone(TypedForm(dir / "gone.zip"));
+  int handle = -1;
+  EXPECT_NE(DosOpen(gone, OpenAccess::kRead, handle), 0);
+  EXPECT_TRUE(lines.empty());
+  HoldExaminedFiles(true);
+  for (int i = 0; i < 6; ++i) EXPECT_NE(DosOpen(gone, OpenAccess::kRead, handle), 0);
+  HoldExaminedFiles(false);
+  SetSysopWriter(nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "tenvo: " + std::filesystem::canonical(dir.path()).string() +
+                          "/gone.zip: No such file or directory");
 }
 
 }  // namespace

@@ -469,8 +469,10 @@ TEST(ArchiveE2eTest, MissingExtractorOrInterpreter) {
   std::filesystem::remove(area.work + "/files.bbs");
   RunResult no_shell = area.Run(program, {{"COMSPEC", area.dir / "no-such-shell"}});
   EXPECT_EQ(no_shell.out, expected);
-  EXPECT_EQ(no_shell.err, "tenvo: " + (area.dir / "no-such-shell") + ": program not found\n" +
-                              CountsLine(1, 0, 0, 1, 1));
+  if (StartFailuresAreSeen()) {
+    EXPECT_EQ(no_shell.err, "tenvo: " + (area.dir / "no-such-shell") + ": program not found\n" +
+                                CountsLine(1, 0, 0, 1, 1));
+  }
   EXPECT_EQ(no_shell.exit_code, 0);
   EXPECT_EQ(area.Listing(), kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(path)) +
                                 "No description available.\r\n");

@@ -155,6 +155,13 @@ TEST(SysopChannelE2eTest, HelpVersionAndABadOption) {
             std::string::npos)
       << help.out;
 
+  // A configuration file not there yet is named as the sysop would create it.
+  std::filesystem::remove(area.dir / "bin/tenvo.cfg");
+  RunResult none = RunTenvo({"--help"}, {.cwd = area.work, .program = program});
+  EXPECT_NE(none.out.find("Configuration file: " + Real(area.dir / "bin") + "/tenvo.cfg\r\n"),
+            std::string::npos)
+      << none.out;
+
   RunResult other =
       RunTenvo({"--config", "/srv/other.cfg", "--help"}, {.cwd = area.work, .program = program});
   EXPECT_EQ(other.exit_code, 0);
