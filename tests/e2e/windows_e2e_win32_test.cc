@@ -62,6 +62,28 @@ TEST(WindowsE2eTest, ListingBytesConsoleAndExitCode) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{"command-line.txt"});
 }
 
+// The shipped Windows tenvo.cfg reads ZIPs in process: a board's ZIPs are described with no
+// unzip.exe installed, and one without a description starts no program at all.
+TEST(WindowsE2eTest, ShippedConfigurationReadsZipsInProcess) {
+  Area area;
+  std::string diz = area.Add("DIZ.ZIP", ReadFileBytes(BuildPath(Fixture("diz.zip"))));
+  std::string none = area.Add("NONE.ZIP", ReadFileBytes(BuildPath(Fixture("none.zip"))));
+  std::string config =
+      ReadFileBytes(BuildPath(std::string(TENVO_SOURCE_DIR) + "/packaging/windows/tenvo.cfg"));
+  ASSERT_FALSE(config.empty());
+  RunResult run = area.Run(area.Program("tenvo.exe", config));
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(diz)) +
+                                "  Tenvo Test Archive 1.0\r\n" + kIndent +
+                                "Shows a FILE_ID.DIZ.\r\n" +
+                                Prefix("NONE.ZIP", std::filesystem::file_size(none)) +
+                                "No description available.\r\n");
+  EXPECT_EQ(run.out, Banner() + ProcessingLine(diz) + KindLine("ZIP") + kAdding + Separator() +
+                         ProcessingLine(none) + KindLine("ZIP") + NoDescriptionLine(none) +
+                         Separator() + "Mission accomplished!\r\n");
+  EXPECT_EQ(run.err, "");
+}
+
 TEST(WindowsE2eTest, ExitCodesOfTheStops) {
   Area area;
   std::string program = ProgramWithStandIn(area, "describe");
