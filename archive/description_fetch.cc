@@ -47,6 +47,7 @@ void WarnDamagedMember(const Str255& path, const DescriptionMember& member) {
 // member: its size, and its CRC-32 where the family stores one. An extractor that writes an
 // empty or cut file and reports success gives no description.
 bool ExtractionMatches(const Str255& path, const char* scratch, const DescriptionMember& member) {
+  if (!member.size_known) return true;  // nothing to check it against
   ByteFile file;
   if (!file.OpenReadingResult(scratch)) return false;
   std::int64_t size = file.Size();

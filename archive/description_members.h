@@ -16,6 +16,7 @@ struct DescriptionMember {
   int count = 0;            // root members of this name in any case (0: none)
   Str255 stored_name;       // the first one's name, spelled as stored
   std::int64_t size = 0;    // its size once extracted
+  bool size_known = true;   // false where the directory defers it to a ZIP64 field
   std::int64_t packed = 0;  // its size in the archive
   std::uint32_t crc32 = 0;  // its CRC-32, when the family stores one
   bool has_crc32 = false;

@@ -69,6 +69,7 @@ void Note(DescriptionMember& member, const unsigned char* entry, std::string_vie
   if (Le32(entry + 20) == 0xFFFFFFFF || Le32(entry + 24) == 0xFFFFFFFF ||
       Le32(entry + 42) == 0xFFFFFFFF) {
     member.size = member.packed = static_cast<std::int64_t>(kLargestMemberInProcess) + 1;
+    member.size_known = false;
   }
 }
 
@@ -128,7 +129,7 @@ bool ReadZipDirectory(ByteFile& file, DescriptionMembers& members) {
 
 bool ZipMemberReadable(const DescriptionMember& member) {
   return (member.method == 0 || member.method == 8) && !member.encrypted && member.plain_file &&
-         member.size <= static_cast<std::int64_t>(kLargestMemberInProcess) &&
+         member.size_known && member.size <= static_cast<std::int64_t>(kLargestMemberInProcess) &&
          (member.method != 0 || member.packed == member.size);
 }
 
