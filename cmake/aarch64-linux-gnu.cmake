@@ -15,10 +15,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Debian's arm64 zlib (zlib1g-dev:arm64, with `dpkg --add-architecture arm64`) lies outside the
-# cross root: libz.a in the multiarch directory, and zlib.h in /usr/include, which the cross
-# compiler already searches after its own headers. The static library keeps the program free
-# of a libz.so.1 that the cross root (and so qemu) does not have.
-set(ZLIB_LIBRARY /usr/lib/aarch64-linux-gnu/libz.a CACHE FILEPATH "arm64 zlib")
+# cross root: libz.so in the multiarch directory, and zlib.h in /usr/include, which the cross
+# compiler already searches after its own headers. The program links it as the native one
+# does, so the package depends on zlib1g (found by dpkg-shlibdeps in the multiarch directory)
+# and gets zlib's security updates, instead of carrying a copy of its own.
+set(ZLIB_LIBRARY /usr/lib/aarch64-linux-gnu/libz.so CACHE FILEPATH "arm64 zlib")
 set(ZLIB_INCLUDE_DIR /usr/include CACHE PATH "zlib.h for every architecture")
 
 # CTest runs the target's test programs through the emulator; the end-to-end tests use the
@@ -26,12 +27,13 @@ set(ZLIB_INCLUDE_DIR /usr/include CACHE PATH "zlib.h for every architecture")
 # (-L). The loader would still take its libraries from the host's /etc/ld.so.cache, which
 # names the arm64 C library of the multiarch packages (installed with zlib1g-dev:arm64) where
 # they are installed: a loader of one build of the C library with the libc.so.6 of another,
-# under which a forked child never reaches its exec. LD_LIBRARY_PATH keeps every library in
-# the cross root; host programs that inherit it pass over the arm64 files they find there.
+# under which a forked child never reaches its exec. LD_LIBRARY_PATH keeps the C and C++
+# libraries in the cross root, and after it the multiarch directory gives zlib; host programs
+# that inherit it pass over the arm64 files they find there.
 find_program(TENVO_QEMU_AARCH64 NAMES qemu-aarch64-static qemu-aarch64)
 if(TENVO_QEMU_AARCH64)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TENVO_QEMU_AARCH64} -L /usr/aarch64-linux-gnu
-      -E LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib)
+      -E LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib:/usr/lib/aarch64-linux-gnu)
 endif()
 
 # The target's C and C++ run-time libraries, for the Debian package's Depends.
