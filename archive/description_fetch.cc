@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "archive/description_members.h"
 #include "archive/extractor_run.h"
@@ -29,9 +30,7 @@ void FetchByExtractor(const Str255& path, const Str255& command, bool diz_free, 
     // An extractor stopped at its time limit ends the tries for this file. The first run
     // may have left anything under either name (a folder, an unreadable file): it goes
     // before the second.
-    EmptyScratchFolder();
-    RemoveScratchEntries(kFileIdDiz);
-    sdi_free = RemoveScratchEntries(kDescSdi);
+    sdi_free = ClearAfterExtraction(kDescSdi);
     if (sdi_free && RunExtractor(path, kDescSdi, command) == Extraction::kPresent) {
       fetched.file = kDescSdi;
     }
@@ -128,9 +127,7 @@ void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& comm
       bool free = t.free;
       if (extracted_before) {
         // What the earlier run left, under either name or any other, goes before this one.
-        EmptyScratchFolder();
-        RemoveScratchEntries(kFileIdDiz);
-        free = RemoveScratchEntries(t.name);
+        free = ClearAfterExtraction(t.name);
       }
       if (!free) break;
       Extraction got = RunExtractorFor(path, t.member.stored_name, t.name, extractor);
@@ -148,6 +145,14 @@ void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& comm
 }
 
 }  // namespace
+
+bool ClearAfterExtraction(const char* name) {
+  EmptyScratchFolder();
+  // What the folder's emptying could not take (or, without a folder, the names themselves).
+  bool diz_free = RemoveScratchEntries(kFileIdDiz);
+  bool sdi_free = RemoveScratchEntries(kDescSdi);
+  return std::string_view(name) == kFileIdDiz ? diz_free : sdi_free;
+}
 
 void FetchDescription(const Str255& path, const ArchiveKind& kind, const Str255& command,
                       bool diz_free, bool sdi_free, FetchedDescription& fetched) {

@@ -27,6 +27,10 @@ struct FetchedDescription {
 void FetchDescription(const Str255& path, const ArchiveKind& kind, const Str255& command,
                       bool diz_free, bool sdi_free, FetchedDescription& fetched);
 
+// Removes whatever an extraction left in the scratch folder, under the scratch names or any
+// other; true when NAME, the scratch name to extract into next, is free of it.
+bool ClearAfterExtraction(const char* name);
+
 }  // namespace tenvo
 
 #endif  // TENVO_ARCHIVE_DESCRIPTION_FETCH_H_

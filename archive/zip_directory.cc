@@ -52,10 +52,8 @@ bool IsPlainFile(std::uint16_t made_by, std::uint32_t external) {
   return !unix_mode || type == 0 || type == 0100000;
 }
 
-void Note(DescriptionMember& member, const unsigned char* entry, std::string_view name,
-          std::int64_t prefix) {
-  if (member.count++ > 0) return;
-  member.stored_name = name;
+// Fills the record of a description member, the first of its name, from its directory entry.
+void Note(DescriptionMember& member, const unsigned char* entry, std::int64_t prefix) {
   std::uint16_t flags = Le16(entry + 8);
   member.method = Le16(entry + 10);
   member.crc32 = Le32(entry + 16);
@@ -120,8 +118,7 @@ bool ReadZipDirectory(ByteFile& file, DescriptionMembers& members) {
     p = entry_bytes(kEntrySize + name_length);
     if (p == nullptr) return false;
     std::string_view name(reinterpret_cast<const char*>(p + kEntrySize), name_length);
-    if (IsNameInAnyCase(name, "FILE_ID.DIZ")) Note(members.diz, p, name, prefix);
-    if (IsNameInAnyCase(name, "DESC.SDI")) Note(members.sdi, p, name, prefix);
+    if (DescriptionMember* member = CountMember(members, name)) Note(*member, p, prefix);
     at += static_cast<std::int64_t>(whole);
   }
   return true;

@@ -88,9 +88,7 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   if (!command.Empty()) {
     // Nothing an extraction left, under a scratch name or any other, outlives the file it
     // came from.
-    EmptyScratchFolder();
-    RemoveScratchEntries(kFileIdDiz);
-    RemoveScratchEntries(kDescSdi);
+    ClearAfterExtraction(kFileIdDiz);
   }
   WriteSeparatorLine();
 }
