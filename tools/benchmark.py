@@ -20,7 +20,8 @@ In-process part (--only in-process). The same family areas, split into archives 
 description and archives without: tenvo with the configuration as it is (InProcess=yes in the
 shipped one), the same with InProcess=no (every archive extracted, as before), and one bare
 start of the family's first extractor per archive for FILE_ID.DIZ (DESC.SDI for an archive
-that holds only that): the fastest correct extractor started once, no shell in between. The
+that holds only that), spelt as the archive spells it: the fastest correct extractor started
+once, no shell in between. The
 targets: a ZIP with a description at most 0.3 of that bare start, an archive without a
 description at most 0.3 of it in every family, any other at most 1.2.
 
@@ -317,6 +318,10 @@ def without_in_process(config, target):
         f.write(b"".join(out))
 
 
+STORED_SPELLING = {"sdi": "DESC.SDI", "mixsdi": "Desc.Sdi", "lower": "file_id.diz",
+                   "mixed": "File_id.diz"}  # by expected_description; FILE_ID.DIZ otherwise
+
+
 def in_process(tenvo, config, per_family, runs):
     commands = config_commands(config)
     kinds = kinds_of(tenvo, sample_archives())
@@ -346,8 +351,10 @@ def in_process(tenvo, config, per_family, runs):
                     t_now, _ = median_of(runs, tenvo_run(tenvo, area, scratch))
                     t_before, _ = median_of(runs, tenvo_run(before, area, scratch))
                     archives = [os.path.join(area, n) for n in sorted(os.listdir(area))]
-                    members = {a: ("DESC.SDI" if expected_description(a) in ("sdi", "mixsdi")
-                                   else "FILE_ID.DIZ") for a in archives}
+                    # The member as the archive spells it: what a plain line is given once
+                    # the archive's directory is read, so the bare start is a correct one.
+                    members = {a: STORED_SPELLING.get(expected_description(a), "FILE_ID.DIZ")
+                               for a in archives}
 
                     def bare():
                         start = time.perf_counter()
