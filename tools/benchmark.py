@@ -348,8 +348,8 @@ def in_process(tenvo, config, per_family, runs):
                     area = family_area(root, subset, per_family)
                     scratch = os.path.join(root, "scratch")
                     os.makedirs(scratch)
-                    t_now, _ = median_of(runs, tenvo_run(tenvo, area, scratch))
-                    t_before, _ = median_of(runs, tenvo_run(before, area, scratch))
+                    now_run = tenvo_run(tenvo, area, scratch)
+                    before_run = tenvo_run(before, area, scratch)
                     archives = [os.path.join(area, n) for n in sorted(os.listdir(area))]
                     # The member as the archive spells it: what a plain line is given once
                     # the archive's directory is read, so the bare start is a correct one.
@@ -365,7 +365,10 @@ def in_process(tenvo, config, per_family, runs):
                             clear(scratch)
                         return time.perf_counter() - start, 0
 
-                    t_bare, _ = median_of(runs, bare)
+                    # The three take turns, so that a burst of load on a shared machine
+                    # weighs on each of them alike.
+                    t_now, t_before, t_bare = (statistics.median(column) for column in zip(
+                        *[(now_run()[0], before_run()[0], bare()[0]) for _ in range(runs)]))
                 target = 0.3 if label == "without" or kind == "ZIP" else 1.2
                 ratio = t_now / t_bare
                 print(f"  {kind:6} {label + ' desc.':12} {t_now / per_family * 1e3:6.2f}ms "
