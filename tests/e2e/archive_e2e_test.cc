@@ -329,8 +329,9 @@ TEST(ArchiveE2eTest, BuiltInCommandsReachTheInterpreter) {
     EXPECT_EQ(r.out,
               OneFileConsole(ProcessingLine(path) + KindLine(c.kind) + NoDescriptionLine(path)))
         << c.kind;
-    std::string line = std::string(c.command) + " '" + path + "' ";
-    EXPECT_EQ(ReadFileBytes(log), "-c\n" + line + "FILE_ID.DIZ\n-c\n" + line + "DESC.SDI\n")
+    std::string line = std::string(c.command) + " '" + area.HandedOver(path) + "' ";
+    EXPECT_EQ(area.RunFoldersNamed(ReadFileBytes(log)),
+              "-c\n" + line + "FILE_ID.DIZ\n-c\n" + line + "DESC.SDI\n")
         << c.kind;
     EXPECT_EQ(r.exit_code, 0);
   }
@@ -356,9 +357,11 @@ TEST(ArchiveE2eTest, ExtractionLineAndTheSecondRun) {
   EXPECT_EQ(r.out, OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + kAdding));
   EXPECT_EQ(area.Listing(), kListingHeader + Prefix("PLAIN.ZIP", std::filesystem::file_size(path)) +
                                 "From the fake extractor\r\n");
-  EXPECT_EQ(ReadFileBytes(calls), "[" + path + "][FILE_ID.DIZ]\n[" + path + "][DESC.SDI]\n");
-  std::string line = fake + " '" + path + "' ";
-  EXPECT_EQ(ReadFileBytes(shell_log),
+  std::string handed = area.HandedOver(path);
+  EXPECT_EQ(area.RunFoldersNamed(ReadFileBytes(calls)),
+            "[" + handed + "][FILE_ID.DIZ]\n[" + handed + "][DESC.SDI]\n");
+  std::string line = fake + " '" + handed + "' ";
+  EXPECT_EQ(area.RunFoldersNamed(ReadFileBytes(shell_log)),
             "2\n-c\n" + line + "FILE_ID.DIZ\n2\n-c\n" + line + "DESC.SDI\n");
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
@@ -395,7 +398,8 @@ TEST(ArchiveE2eTest, LongLineForTheInterpreterRunsWhole) {
                             std::string("FILE_ID.DIZ").size();
   if (quotes < 10 || line_length <= 255) GTEST_SKIP() << "temporary folder too deep";
   std::string path = area.AddFixture("diz.zip", std::string(quotes, '\'') + ".zip");
-  std::string arguments = "[--pad" + command.substr(fake.size() + 6) + "][" + path + "]";
+  std::string arguments =
+      "[--pad" + command.substr(fake.size() + 6) + "][" + area.HandedOver(path) + "]";
 
   for (bool shell : {true, false}) {
     SCOPED_TRACE(shell ? "through the interpreter" : "started directly");
@@ -405,7 +409,8 @@ TEST(ArchiveE2eTest, LongLineForTheInterpreterRunsWhole) {
     EXPECT_EQ(r.out,
               OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path)));
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(ReadFileBytes(calls), arguments + "[FILE_ID.DIZ]" + arguments + "[DESC.SDI]");
+    EXPECT_EQ(area.RunFoldersNamed(ReadFileBytes(calls)),
+              arguments + "[FILE_ID.DIZ]" + arguments + "[DESC.SDI]");
   }
 }
 
