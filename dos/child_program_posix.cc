@@ -205,22 +205,28 @@ ChildEnd WaitForGroup(pid_t group, int time_limit_seconds, const sigset_t& child
   return timed_out ? ChildEnd::kStopped : ChildEnd::kFinished;
 }
 
-int passed_archive = -1;  // a file handed to the child as /dev/fd/N, or -1
+int passed_archive = -1;  // the file handed to the child through an inherited descriptor, or -1
 
 void ReleasePassedArchive() {
+  RemoveLinkForChild();
   if (passed_archive >= 0) close(passed_archive);
   passed_archive = -1;
 }
 
-// The host path of a file for a child. Extractors read wildcards (unzip "[", "*", "?"; 7-Zip
-// "*", "?") and "\" (a separator to arj) in an archive's name, so "[b].zip" would be read as
-// "b.zip". Such a file is handed over open, as /dev/fd/N, a name that means that one file
-// only, until the child has run.
+// The host path of a file for a child. The file is handed over open, through a descriptor
+// the child inherits, so that what it reads is the file the program found and nothing else:
+// unzip given "GAME" that is no ZIP would read "GAME.zip" beside it instead, and extractors
+// read wildcards (unzip "[", "*", "?"; 7-Zip "*", "?") and "\" (a separator to arj) in a
+// name, so "[b].zip" would be read as "b.zip". The path is a link under the file's own name
+// to /dev/fd/N, in a private folder that holds nothing else: the extractor's messages name
+// the file, and a name it tries beside it is found nowhere. The link is outside the scratch
+// folder, so nothing the extractor writes there can go through it, and nothing there is
+// counted against the folder's bounds. A name with such characters, or one whose link cannot
+// be made, goes as /dev/fd/N itself. Both last until the child has run.
 std::string HostPathForChild(const Str255& dos_path) {
   ReleasePassedArchive();
   std::string host;
   if (host::ToHostPath(dos_path.View(), host) != 0) host = dos_path.ToStd();
-  if (host.find_first_of("*?[]\\") == std::string::npos) return host;
   int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd >= 0 && fd < 3) {  // never one of the child's standard streams
     int moved = fcntl(fd, F_DUPFD, 3);
@@ -229,7 +235,10 @@ std::string HostPathForChild(const Str255& dos_path) {
   }
   if (fd < 0) return host;
   passed_archive = fd;  // without close-on-exec: the child inherits it
-  return "/dev/fd/" + std::to_string(fd);
+  std::string by_descriptor = "/dev/fd/" + std::to_string(fd);
+  if (host.find_first_of("*?[]\\") != std::string::npos) return by_descriptor;
+  std::string link = LinkForChild(host.substr(host.rfind('/') + 1), by_descriptor);
+  return link.empty() ? by_descriptor : link;
 }
 
 // The exit status by which a POSIX shell says that it found no program for the command.
@@ -355,6 +364,7 @@ ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_l
   std::string command(line);
   if (command.find('\0') != std::string::npos) {
     // The host would cut the line there, and run it without what follows.
+    ReleasePassedArchive();
     SetDosError(kDosGeneralFailure);
     return ChildEnd::kNotStarted;
   }

@@ -29,6 +29,12 @@ std::string InScratchFolder(const std::string& name);
 // True when the folder holds more than one extraction may leave (kScratchEntryLimit entries,
 // kScratchByteLimit bytes) or a tree deeper than any description needs.
 bool ScratchFolderOverBound();
+// A link named NAME to TARGET for the next child program, in a folder of the run's own beside
+// the scratch folder (never in it, where the child works): its host path, or empty when there
+// is no scratch folder or the link cannot be made.
+std::string LinkForChild(const std::string& name, const std::string& target);
+// Removes that link.
+void RemoveLinkForChild();
 // True while a user break waits to be handled.
 bool BreakPending();
 

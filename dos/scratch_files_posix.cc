@@ -32,6 +32,10 @@ namespace {
 
 // The run's scratch folder, an absolute host path; empty until it is made.
 std::string scratch_folder;
+// The folder beside it for the links that hand a child its archive, made at the first one;
+// the link there now, if any.
+std::string link_folder;
+std::string child_link;
 
 // A directory that cannot be emptied is given up after this many others have been: enough
 // for any tree, and a bound on the work a crafted one can cause.
@@ -276,11 +280,42 @@ void EmptyScratchFolder() {
 
 void RemoveScratchFolder() {
   if (scratch_folder.empty()) return;
-  struct stat st;
-  if (lstat(scratch_folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    RemoveTree(scratch_folder, st.st_dev);
+  for (const std::string& folder : {scratch_folder, link_folder}) {
+    struct stat st;
+    if (!folder.empty() && lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      RemoveTree(folder, st.st_dev);
+    }
   }
   scratch_folder.clear();
+  link_folder.clear();
+  child_link.clear();
+}
+
+std::string LinkForChild(const std::string& name, const std::string& target) {
+  RemoveLinkForChild();
+  if (scratch_folder.empty() || name.empty() || name == "." || name == ".." ||
+      name.find('/') != std::string::npos) {
+    return std::string();
+  }
+  if (link_folder.empty()) {
+    // Beside the scratch folder, private alike; a failure leaves the archive to go as the
+    // descriptor's own name.
+    std::string pattern = scratch_folder.substr(0, scratch_folder.rfind('/') + 1) + "tenvo.XXXXXX";
+    std::vector<char> text(pattern.begin(), pattern.end());
+    text.push_back('\0');
+    if (mkdtemp(text.data()) == nullptr) return std::string();
+    link_folder = text.data();
+  }
+  std::string path = link_folder + "/" + name;
+  if (symlink(target.c_str(), path.c_str()) != 0) return std::string();
+  child_link = path;
+  return path;
+}
+
+void RemoveLinkForChild() {
+  if (child_link.empty()) return;
+  unlink(child_link.c_str());
+  child_link.clear();
 }
 
 bool ScratchFolderOverBound() {

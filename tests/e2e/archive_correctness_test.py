@@ -44,8 +44,8 @@ NO_DESCRIPTION = b"No description available."
 # Members the shipped lines cannot give, each with the reason.
 KNOWN = {
     ("archives/lhasa/test/archives/lharc_atari_313a/lz5.lzh", "GPL2"):
-        "an LHarc archive that identification takes for ARC: it has no ARC directory, so the "
-        "ARC command alone runs, and nomarch cannot read it",
+        "an LHarc archive that identification takes for ARC: its directory is read as LHA's, "
+        "but it goes to ARC's lines, and nomarch cannot read it",
 }
 # Names a description member could have: what Tenvo ever asks an extractor for.
 PLAIN_NAME = re.compile(r"[A-Za-z0-9._$~!#-]+")

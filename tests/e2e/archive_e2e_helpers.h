@@ -69,6 +69,21 @@ struct Area {
     return path;
   }
   std::string Listing() const { return ReadFileBytes(work + "/files.bbs"); }
+  // The text with the random part of every path into a folder that the run made for itself
+  // under TMPDIR ("tenvo.XXXXXX") written as "*": an archive reaches an extractor as a link
+  // in such a folder, under the archive's own name.
+  std::string RunFoldersNamed(std::string text) const {
+    const std::string start = tmp + "/tenvo.";
+    for (std::size_t at = text.find(start); at != std::string::npos;
+         at = text.find(start, at + 1)) {
+      if (text.size() >= at + start.size() + 6) text.replace(at + start.size(), 6, "*");
+    }
+    return text;
+  }
+  // The path by which a file of files/ reaches an extractor, as RunFoldersNamed writes it.
+  std::string HandedOver(const std::string& path) const {
+    return tmp + "/tenvo.*/" + path.substr(path.rfind('/') + 1);
+  }
   // What the working folder holds after the run, the listing excepted, and what is left in
   // the folder for temporary files (as "tmp/NAME"): the run's scratch folder goes with it.
   std::vector<std::string> Leftovers() const {

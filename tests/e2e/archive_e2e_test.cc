@@ -109,16 +109,25 @@ TEST(ArchiveE2eTest, RealExtractorsPullTheDescription) {
 }
 
 // No ZOO or PAK archive with a description can be made on Debian, but unar, their extractor,
-// reads ZIP and ARJ too: the shipped ZOO and PAK line, given those fixtures, finds a
-// description in any case at the top only, as it does for its own families.
-TEST(ArchiveE2eTest, UnarLineMatchesAnyCaseAtTheTopOnly) {
+// reads ZIP and ARJ too: the shipped ZOO and PAK lines, given those fixtures, find a
+// description in any case at the top only, as they do for their own families. The family's
+// line gets the stored spelling from the directory (ARJ's; a ZIP is read in process), the ?
+// line, with the directory not read, the names as they are.
+TEST(ArchiveE2eTest, UnarLinesMatchAnyCaseAtTheTopOnly) {
   ASSERT_TRUE(ExtractorsInstalled());
   std::string zoo_line;
+  std::string any_case_line;
   std::istringstream shipped(ShippedConfig());
   for (std::string line; std::getline(shipped, line);) {
     if (line.rfind("unZOO=", 0) == 0) zoo_line = line.substr(6, line.find('\r') - 6);
+    if (line.rfind("unZOO?=", 0) == 0) any_case_line = line.substr(7, line.find('\r') - 7);
   }
   ASSERT_FALSE(zoo_line.empty());
+  ASSERT_FALSE(any_case_line.empty());
+  std::string lines;
+  for (const char* key : {"unZIP", "unARJ"}) {
+    lines += std::string(key) + "=" + zoo_line + "\r\n" + key + "?=" + any_case_line + "\r\n";
+  }
   const std::pair<const char*, std::string> cases[] = {
       {"diz.zip", kDizBody},
       {"sdi.arj", kSdiBody},
@@ -127,19 +136,20 @@ TEST(ArchiveE2eTest, UnarLineMatchesAnyCaseAtTheTopOnly) {
       {"sub.zip", "No description available.\r\n"},
       {"none.arj", "No description available.\r\n"},
   };
-  for (const auto& [fixture, body] : cases) {
-    Area area;
-    std::string program =
-        area.Program("tenvo", "unZIP=" + zoo_line + "\r\nunARJ=" + zoo_line + "\r\n");
-    std::string name = fixture;
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    std::string path = area.AddFixture(fixture, name);
-    RunResult r = area.Run(program);
-    EXPECT_EQ(r.exit_code, 0) << fixture << "\n" << r.err;
-    EXPECT_EQ(area.Listing(),
-              kListingHeader + Prefix(name, std::filesystem::file_size(path)) + body)
-        << fixture;
-    EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << fixture;
+  for (const char* in_process : {"InProcess=no \r\n", "InProcess=yes\r\n"}) {
+    for (const auto& [fixture, body] : cases) {
+      Area area;
+      std::string program = area.Program("tenvo", in_process + lines);
+      std::string name = fixture;
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      std::string path = area.AddFixture(fixture, name);
+      RunResult r = area.Run(program);
+      EXPECT_EQ(r.exit_code, 0) << fixture << "\n" << r.err;
+      EXPECT_EQ(area.Listing(),
+                kListingHeader + Prefix(name, std::filesystem::file_size(path)) + body)
+          << fixture << " " << in_process;
+      EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << fixture;
+    }
   }
 }
 
@@ -329,8 +339,9 @@ TEST(ArchiveE2eTest, BuiltInCommandsReachTheInterpreter) {
     EXPECT_EQ(r.out,
               OneFileConsole(ProcessingLine(path) + KindLine(c.kind) + NoDescriptionLine(path)))
         << c.kind;
-    std::string line = std::string(c.command) + " '" + path + "' ";
-    EXPECT_EQ(ReadFileBytes(log), "-c\n" + line + "FILE_ID.DIZ\n-c\n" + line + "DESC.SDI\n")
+    std::string line = std::string(c.command) + " '" + area.HandedOver(path) + "' ";
+    EXPECT_EQ(area.RunFoldersNamed(ReadFileBytes(log)),
+              "-c\n" + line + "FILE_ID.DIZ\n-c\n" + line + "DESC.SDI\n")
         << c.kind;
     EXPECT_EQ(r.exit_code, 0);
   }
@@ -356,9 +367,11 @@ TEST(ArchiveE2eTest, ExtractionLineAndTheSecondRun) {
   EXPECT_EQ(r.out, OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + kAdding));
   EXPECT_EQ(area.Listing(), kListingHeader + Prefix("PLAIN.ZIP", std::filesystem::file_size(path)) +
                                 "From the fake extractor\r\n");
-  EXPECT_EQ(ReadFileBytes(calls), "[" + path + "][FILE_ID.DIZ]\n[" + path + "][DESC.SDI]\n");
-  std::string line = fake + " '" + path + "' ";
-  EXPECT_EQ(ReadFileBytes(shell_log),
+  std::string handed = area.HandedOver(path);
+  EXPECT_EQ(area.RunFoldersNamed(ReadFileBytes(calls)),
+            "[" + handed + "][FILE_ID.DIZ]\n[" + handed + "][DESC.SDI]\n");
+  std::string line = fake + " '" + handed + "' ";
+  EXPECT_EQ(area.RunFoldersNamed(ReadFileBytes(shell_log)),
             "2\n-c\n" + line + "FILE_ID.DIZ\n2\n-c\n" + line + "DESC.SDI\n");
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
@@ -395,7 +408,8 @@ TEST(ArchiveE2eTest, LongLineForTheInterpreterRunsWhole) {
                             std::string("FILE_ID.DIZ").size();
   if (quotes < 10 || line_length <= 255) GTEST_SKIP() << "temporary folder too deep";
   std::string path = area.AddFixture("diz.zip", std::string(quotes, '\'') + ".zip");
-  std::string arguments = "[--pad" + command.substr(fake.size() + 6) + "][" + path + "]";
+  std::string arguments =
+      "[--pad" + command.substr(fake.size() + 6) + "][" + area.HandedOver(path) + "]";
 
   for (bool shell : {true, false}) {
     SCOPED_TRACE(shell ? "through the interpreter" : "started directly");
@@ -405,7 +419,8 @@ TEST(ArchiveE2eTest, LongLineForTheInterpreterRunsWhole) {
     EXPECT_EQ(r.out,
               OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path)));
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(ReadFileBytes(calls), arguments + "[FILE_ID.DIZ]" + arguments + "[DESC.SDI]");
+    EXPECT_EQ(area.RunFoldersNamed(ReadFileBytes(calls)),
+              arguments + "[FILE_ID.DIZ]" + arguments + "[DESC.SDI]");
   }
 }
 

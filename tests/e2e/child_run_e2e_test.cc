@@ -361,13 +361,14 @@ TEST(ChildRunE2eTest, WhichCommandsAreStartedDirectly) {
   };
   // The extractor's parent: the program itself when it starts the extractor directly.
   const std::string tenvo = "[" + ProcessNameOf(TenvoBinary()) + "]";
+  const std::string handed = area.HandedOver(path);
   Case cases[] = {
-      {fake + " -o  --x=1,2:@%+", {}, tenvo + "[-o][--x=1,2:@%+][" + path + "]"},
-      {fake + " -o", {{"COMSPEC", "/bin/sh"}}, "[sh][-o][" + path + "]"},
-      {fake + " 'quoted'", {}, "[sh][quoted][" + path + "]"},
-      {fake + " a\tb", {}, "[sh][a][b][" + path + "]"},
-      {"V=1 " + fake, {}, "[sh][" + path + "]"},
-      {"exec " + fake, {}, tenvo + "[" + path + "]"},
+      {fake + " -o  --x=1,2:@%+", {}, tenvo + "[-o][--x=1,2:@%+][" + handed + "]"},
+      {fake + " -o", {{"COMSPEC", "/bin/sh"}}, "[sh][-o][" + handed + "]"},
+      {fake + " 'quoted'", {}, "[sh][quoted][" + handed + "]"},
+      {fake + " a\tb", {}, "[sh][a][b][" + handed + "]"},
+      {"V=1 " + fake, {}, "[sh][" + handed + "]"},
+      {"exec " + fake, {}, tenvo + "[" + handed + "]"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(log);
@@ -375,7 +376,8 @@ TEST(ChildRunE2eTest, WhichCommandsAreStartedDirectly) {
     std::string program = area.Program("tenvo", "unZIP=" + c.command + "\r\n");
     RunResult r = area.Run(program, c.env);
     EXPECT_EQ(r.exit_code, 0) << c.command;
-    EXPECT_EQ(ReadFileBytes(log), c.arguments + "[FILE_ID.DIZ]\n" + c.arguments + "[DESC.SDI]\n")
+    EXPECT_EQ(area.RunFoldersNamed(ReadFileBytes(log)),
+              c.arguments + "[FILE_ID.DIZ]\n" + c.arguments + "[DESC.SDI]\n")
         << c.command;
   }
 

@@ -143,6 +143,29 @@ TEST(CraftedUploadsE2eTest, ExtractorMessagesReachTheTerminalFiltered) {
   (void)path;
 }
 
+// unzip, handed a file that begins with PK but is no ZIP, tries NAME.zip beside it: "GAME"
+// gets no description from "GAME.zip", whether directories are read in process or not, and
+// "GAME.zip" still gets its own.
+TEST(CraftedUploadsE2eTest, NoFileGetsTheDescriptionOfTheArchiveBesideIt) {
+  Area area;
+  std::string game = area.Add("GAME", "PK\x03\x04 not a real archive");
+  std::string zip = area.AddFixture("diz.zip", "GAME.zip");
+  std::string config = ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
+  std::size_t key = config.find("\nInProcess=yes");
+  ASSERT_NE(key, std::string::npos);
+  for (const char* in_process : {"yes", "no "}) {
+    SCOPED_TRACE(in_process);
+    std::filesystem::remove(area.work + "/files.bbs");
+    config.replace(key + 11, 3, in_process);
+    RunResult r = area.Run(area.Program("tenvo", config));
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    std::string listing = area.Listing();
+    EXPECT_NE(listing.find(Entry(game, "GAME", kNone)), std::string::npos) << listing;
+    EXPECT_NE(listing.find(Entry(zip, "GAME.ZIP", kDizBody)), std::string::npos) << listing;
+    EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+  }
+}
+
 // A file whose full path is over 255 characters is listed without a description on a route
 // of its own: its name reaches the console and the listing filtered there too.
 TEST(CraftedUploadsE2eTest, LongPathRouteShowsNamesFiltered) {
