@@ -65,10 +65,11 @@ TEST(DirectStartE2eTest, ArchivePathsReachTheProgramWhole) {
     std::string zip = area.Add(name, kZipBytes);
     RunResult run = area.Run(area.Program("tenvo.exe", "unZIP=si args\r\n"), {{"PATH", bin.path}});
     ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-    EXPECT_EQ(FirstRun(area),
-              "from tenvo.exe\r\n[args]\r\n[" + TypedForm(zip) + "]\r\n[FILE_ID.DIZ]\r\n");
-    EXPECT_EQ(area.Listing(), kListingHeader + Prefix(Upper(name), kZipBytes.size()) + "Got " +
-                                  TypedForm(zip) + "\r\n");
+    EXPECT_EQ(area.RunFoldersNamed(FirstRun(area)),
+              "from tenvo.exe\r\n[args]\r\n[" + area.HandedOver(zip) + "]\r\n[FILE_ID.DIZ]\r\n");
+    EXPECT_EQ(area.RunFoldersNamed(area.Listing()), kListingHeader +
+                                                        Prefix(Upper(name), kZipBytes.size()) +
+                                                        "Got " + area.HandedOver(zip) + "\r\n");
     EXPECT_EQ(run.err, "");
   }
 }
@@ -84,8 +85,8 @@ TEST(DirectStartE2eTest, ScriptsAndAChosenInterpreterGoThroughTheInterpreter) {
     std::string zip = area.Add("C^D & E!F!.ZIP", kZipBytes);
     RunResult run = area.Run(area.Program("tenvo.exe", "unZIP=sicmd\r\n"), {{"PATH", bin.path}});
     ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-    EXPECT_EQ(FirstRun(area),
-              "from cmd.exe\r\n[args]\r\n[" + TypedForm(zip) + "]\r\n[FILE_ID.DIZ]\r\n");
+    EXPECT_EQ(area.RunFoldersNamed(FirstRun(area)),
+              "from cmd.exe\r\n[args]\r\n[" + area.HandedOver(zip) + "]\r\n[FILE_ID.DIZ]\r\n");
   }
   {
     Area area;
