@@ -90,6 +90,13 @@ void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& comm
   bool extracted_before = false;
   for (const Try& t : tries) {
     if (t.member.count == 0) continue;
+    // A folder, a link or a device of the name never leaves a file of that name at the top
+    // (a file of the name as well would be a second member, and such archives never get
+    // here), so its run can decide nothing but whether a later try happens: only FILE_ID.DIZ
+    // with a DESC.SDI file listed after it still goes to the extractor, whose run, should it
+    // leave too much, ends the tries as it always did.
+    bool decides = &t.member == &members.diz && members.sdi.count > 0 && members.sdi.plain_file;
+    if (!t.member.plain_file && !decides) continue;
     // A scratch name that stays taken gives no description, read here or extracted: as
     // ever, what holds the name could be taken for what the archive holds.
     if (!t.free && !extracted_before) continue;
@@ -174,6 +181,13 @@ void FetchDescription(const Str255& path, const ArchiveKind& kind, const Str255&
       FetchListed(path, kind, command, members, diz_free, sdi_free, fetched);
       return;
     }
+  }
+  // Asked for the names as they are, not as the archive spells them: the family's command
+  // for such archives, where the configuration gives one.
+  ArchiveFamily family = ArchiveFamily::kZip;
+  if (FamilyOfKind(kind, family) && !UnlistedExtractor(family).Empty()) {
+    FetchByExtractor(path, UnlistedExtractor(family), diz_free, sdi_free, fetched);
+    return;
   }
   FetchByExtractor(path, command, diz_free, sdi_free, fetched);
 }

@@ -94,7 +94,7 @@ Extraction RunExtractorFor(const Str255& path, const Str255& member, const Str25
                            const Str255& command) {
   int seconds = ExtractorTimeLimit();
   ChildEnd end = ChildEnd::kNotStarted;
-  if (GetEnvValue("COMSPEC").Empty() && IsPlainWords(command.View())) {
+  if (InterpreterIsTheSystems() && IsPlainWords(command.View())) {
     // Plain words mean nothing to a shell: the extractor is started itself, with the
     // archive's path and the member's name as arguments of their own, so no character of a
     // file name can change what runs, and the shell's start is saved.

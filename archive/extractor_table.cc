@@ -42,6 +42,7 @@ static_assert(EveryFamilyHasItsDefault(), "one default and one key for each of t
 Str255 table[kArchiveFamilyCount];
 Str255 further[kArchiveFamilyCount][kMostFurtherExtractors];
 int further_count[kArchiveFamilyCount] = {};
+Str255 unlisted[kArchiveFamilyCount];  // empty: the family's command serves
 int time_limit_seconds = kDefaultTimeLimitSeconds;
 bool in_process = false;
 
@@ -75,6 +76,7 @@ void ResetExtractorTable() {
   for (std::size_t i = 0; i < kDefaults.size(); ++i) {
     table[i] = kDefaults[i].command;
     further_count[i] = 0;
+    unlisted[i] = Str255();
   }
   time_limit_seconds = kDefaultTimeLimitSeconds;
   in_process = false;
@@ -83,10 +85,16 @@ void ResetExtractorTable() {
 bool ApplyExtractorSetting(const Str80& key, const Str80& value) {
   if (ApplyTimeLimitSetting(key, value)) return true;
   if (ApplyInProcessSetting(key, value)) return true;
-  bool adds = !key.Empty() && key[key.Length() - 1] == '+';
+  char mark = key.Empty() ? '\0' : key[key.Length() - 1];
+  bool adds = mark == '+';
+  bool for_unlisted = mark == '?';
   Str80 family_key = key;
-  if (adds) family_key = TrimBoth(Str255(key.Slice(0, key.Length() - 1)));
+  if (adds || for_unlisted) family_key = TrimBoth(Str255(key.Slice(0, key.Length() - 1)));
   for (std::size_t i = 0; i < kDefaults.size(); ++i) {
+    if (for_unlisted && family_key == LowerCase(Str255(kDefaults[i].key))) {
+      if (value.View().find('\0') == std::string_view::npos) unlisted[i] = value;
+      return true;
+    }
     if (adds && family_key == LowerCase(Str255(kDefaults[i].key))) {
       if (value.Empty()) {
         further_count[i] = 0;
@@ -116,6 +124,10 @@ int FurtherExtractorCount(ArchiveFamily family) {
 
 const Str255& FurtherExtractor(ArchiveFamily family, int index) {
   return further[static_cast<int>(family)][index];
+}
+
+const Str255& UnlistedExtractor(ArchiveFamily family) {
+  return unlisted[static_cast<int>(family)];
 }
 
 int ExtractorTimeLimit() {

@@ -29,6 +29,15 @@ constexpr int kMostFurtherExtractors = 3;
 int FurtherExtractorCount(ArchiveFamily family);
 const Str255& FurtherExtractor(ArchiveFamily family, int index);
 
+// The command for an archive whose own directory was not read (it could not be read, or
+// reading in process is off): a line of the key with "?" ("unRAR?=f(){ ...;};f"). Such an
+// archive's extractor is asked for FILE_ID.DIZ and DESC.SDI as named, not as the archive
+// spells them, so this command must find a member in any letter case itself, where the
+// family's command, given the stored spelling, need not. Empty when no such line is there
+// (or one with no command removed it): the family's command then serves, as it always did.
+// The family's command alone decides whether the family is extracted at all.
+const Str255& UnlistedExtractor(ArchiveFamily family);
+
 // How long one extractor run may take, in seconds: far above any real extraction of one
 // member, and settable in the configuration file with a line "TimeLimit=SECONDS".
 constexpr int kDefaultTimeLimitSeconds = 60;

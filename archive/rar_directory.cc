@@ -197,7 +197,11 @@ bool ReadMemberDirectory(const ArchiveKind& kind, ByteFile& file, DescriptionMem
   if (kind == "ZIP") return ReadZipDirectory(file, members);
   if (kind == "ARJ") return ReadArjDirectory(file, members);
   if (kind == "LHA") return ReadLhaDirectory(file, members);
-  if (kind == "ARC" || kind == "PAK") return ReadArcDirectory(file, members);
+  // An LHarc header of 26 bytes begins with 1A, as ARC's and PAK's do, and an archive of
+  // them is taken for ARC: read whole as what it is, its own directory says what it holds.
+  if (kind == "ARC" || kind == "PAK") {
+    return ReadArcDirectory(file, members) || ReadLhaDirectory(file, members);
+  }
   if (kind == "ZOO") return ReadZooDirectory(file, members);
   if (kind == "RAR") return ReadRarDirectory(file, members);
   members = DescriptionMembers();

@@ -91,6 +91,10 @@ Str255 GetEnvValue(std::string_view name);
 
 // The command interpreter: COMSPEC when set and not empty, otherwise the system shell.
 Str255 CommandInterpreter();
+// Whether that interpreter is the system's own: COMSPEC unset or empty, or on Windows (where
+// it is always set) naming the system's cmd.exe. Only then may a command of plain words be
+// started without it (RunProgramWords): an interpreter the sysop chose runs every line.
+bool InterpreterIsTheSystems();
 // A DOS path in the form the command interpreter needs inside a command line: the host path,
 // quoted so that no character of it can change what the line does. A name holding a character
 // that extractors read as a pattern or a separator ("*", "?", "[", "]", "\") becomes

@@ -51,6 +51,14 @@ std::wstring InScratchFolder(const std::wstring& name);
 // True when the folder holds more than one extraction may leave.
 bool ScratchFolderOverBound();
 
+// Whether COMSPEC is unset, empty or the system's own cmd.exe.
+bool SystemInterpreterInForce();
+// The program that cmd.exe would run for a command's first word, when that is an .exe found
+// in a full folder of PATH (never the current directory): true and its full path then. False
+// for a path, a word cmd.exe reads as its own, a name whose first match is a script, and a
+// name found nowhere: those go to cmd.exe.
+bool FindProgramToStart(std::string_view word, std::wstring& program);
+
 }  // namespace tenvo::win
 
 #endif  // TENVO_DOS_WIN32_INTERNAL_H_

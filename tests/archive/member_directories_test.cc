@@ -82,6 +82,12 @@ TEST(MemberDirectoriesTest, FixturesOfEveryFamily) {
   ASSERT_TRUE(folders.readable);
   EXPECT_FALSE(folders.members.diz.plain_file);
   EXPECT_FALSE(folders.members.sdi.plain_file);
+  // Taken for ARC or PAK (its first byte may be 1A), an LHA archive is read as what it is.
+  for (const char* kind : {"ARC", "PAK"}) {
+    Listed lha = ListBytes(dir, ReadFileBytes(FixturePath("diz.lzh")), kind);
+    ASSERT_TRUE(lha.readable) << kind;
+    EXPECT_EQ(lha.members.diz.stored_name.ToStd(), "FILE_ID.DIZ") << kind;
+  }
 }
 
 // A header whose own check fails is no directory: ARJ's CRC-32 and RAR's CRC-16 of the header.
@@ -115,7 +121,6 @@ TEST(MemberDirectoriesTest, RealArchivesFromTheSharedCollection) {
       "lhasa/test/archives/lha_osk_201/h2_lh1.lzh",
       "lhasa/test/archives/lha_osk_201/h2_lh5.lzh",
       "lhasa/test/archives/lha_osk_201/h2_subdir.lzh",
-      "lhasa/test/archives/lharc_atari_313a/lz5.lzh",  // an LHA that identification calls ARC
       "lhasa/test/archives/regression/truncated.lzh",
   };
   std::ifstream table(root + "families.tsv");
@@ -138,6 +143,11 @@ TEST(MemberDirectoriesTest, RealArchivesFromTheSharedCollection) {
     bool expected =
         has_reader && std::find(unreadable.begin(), unreadable.end(), path) == unreadable.end();
     EXPECT_EQ(readable, expected) << path << " " << kind.ToStd();
+    // An LHarc archive whose first header is 26 bytes long begins with 1A, as ARC does: it is
+    // taken for ARC and read as the LHA it is.
+    if (path == "lhasa/test/archives/lharc_atari_313a/lz5.lzh") {
+      EXPECT_EQ(kind.ToStd(), "ARC");
+    }
     EXPECT_EQ(members.diz.count + members.sdi.count, 0) << path;
     read += readable ? 1 : 0;
   }

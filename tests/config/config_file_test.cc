@@ -223,12 +223,26 @@ TEST(ExtractorTableTest, ShippedConfigFile) {
       {{Family::kZip, "unzip -o -j -C -qq"},
        {Family::kArj, "7zz x -y -ssc-"},
        {Family::kLha, R"x(f(){ m=$(lhasa l "$1"|grep -iFo " $2")&&exec lhasa e "$1" $m;};f)x"},
-       {Family::kArc, R"x(f(){ exec nomarch "$1" "$(echo "$2"|tr A-Z a-z)";};f)x"},
-       {Family::kRar,
-        R"x(f(){ m=$(unrar-free -t "$1"|grep -iFx " $2")&&exec unrar-free "$1" $m;};f)x"},
-       {Family::kZoo, unar},
-       {Family::kPak, unar}},
+       {Family::kArc, "nomarch -U"},
+       {Family::kRar, "unrar-free"},
+       {Family::kZoo, "unar -q -f -D"},
+       {Family::kPak, "unar -q -f -D"}},
       "shipped tenvo.cfg");
+  // Where the directory cannot be read, the names are asked for as they are, so those lines
+  // match them in any case; ZIP, ARJ and LHA need none, their commands do already.
+  const std::pair<Family, std::string> unlisted[] = {
+      {Family::kArc, R"x(f(){ exec nomarch "$1" "$(echo "$2"|tr A-Z a-z)";};f)x"},
+      {Family::kRar,
+       R"x(f(){ m=$(unrar-free -t "$1"|grep -iFx " $2")&&exec unrar-free "$1" $m;};f)x"},
+      {Family::kZoo, unar},
+      {Family::kPak, unar}};
+  for (int i = 0; i < kArchiveFamilyCount; ++i) {
+    std::string expected;
+    for (const auto& [family, command] : unlisted) {
+      if (static_cast<int>(family) == i) expected = command;
+    }
+    EXPECT_EQ(UnlistedExtractor(static_cast<Family>(i)).ToStd(), expected) << i;
+  }
   // Its style lines are examples only: the shipped file gives the classic listing.
   const ListingStyle& style = CurrentListingStyle();
   EXPECT_EQ(style.continuation, ContinuationStyle::kClassic);
@@ -267,6 +281,27 @@ TEST(ExtractorTableTest, InProcessAndFurtherExtractorLines) {
   LoadFrom(dir, "InProcess=yes\r\nunZIP+=one -x\r\nunZIP+=        \r\nInProcess=no\r\n");
   EXPECT_FALSE(ReadsArchivesInProcess());
   EXPECT_EQ(FurtherExtractorCount(Family::kZip), 0);
+}
+
+// Lines of a family's key with "?" give the command for archives whose directory was not
+// read; the later one wins, one with no command removes it, and the family's own command, its
+// further extractors and the other families stay as they were.
+TEST(ExtractorTableTest, UnlistedExtractorLines) {
+  TempDir dir;
+  LoadFrom(dir, "unRAR=unrar-free\r\n");
+  EXPECT_TRUE(UnlistedExtractor(Family::kRar).Empty()) << "a file without such lines has none";
+  LoadFrom(dir,
+           "unRAR=unrar-free\r\n unrar ? = any-case -x \r\nunARC?=first -x\r\n"
+           "unARC?=second -x\r\nunZIP?=         \r\nunHA?=no\r\n");
+  ExpectTable({{Family::kRar, "unrar-free"}}, "the family's commands stay");
+  EXPECT_EQ(UnlistedExtractor(Family::kRar).ToStd(), "any-case -x");
+  EXPECT_EQ(UnlistedExtractor(Family::kArc).ToStd(), "second -x");
+  EXPECT_TRUE(UnlistedExtractor(Family::kZip).Empty());
+  EXPECT_TRUE(UnlistedExtractor(Family::kHa).Empty()) << "a line of 10 characters counts not";
+  EXPECT_TRUE(UnlistedExtractor(Family::kHap).Empty());
+  EXPECT_EQ(FurtherExtractorCount(Family::kRar), 0);
+  LoadFrom(dir, "unARC?=first -x\r\nunARC?=          \r\n");
+  EXPECT_TRUE(UnlistedExtractor(Family::kArc).Empty());
 }
 
 }  // namespace

@@ -109,16 +109,25 @@ TEST(ArchiveE2eTest, RealExtractorsPullTheDescription) {
 }
 
 // No ZOO or PAK archive with a description can be made on Debian, but unar, their extractor,
-// reads ZIP and ARJ too: the shipped ZOO and PAK line, given those fixtures, finds a
-// description in any case at the top only, as it does for its own families.
-TEST(ArchiveE2eTest, UnarLineMatchesAnyCaseAtTheTopOnly) {
+// reads ZIP and ARJ too: the shipped ZOO and PAK lines, given those fixtures, find a
+// description in any case at the top only, as they do for their own families. The family's
+// line gets the stored spelling from the directory (ARJ's; a ZIP is read in process), the ?
+// line, with the directory not read, the names as they are.
+TEST(ArchiveE2eTest, UnarLinesMatchAnyCaseAtTheTopOnly) {
   ASSERT_TRUE(ExtractorsInstalled());
   std::string zoo_line;
+  std::string any_case_line;
   std::istringstream shipped(ShippedConfig());
   for (std::string line; std::getline(shipped, line);) {
     if (line.rfind("unZOO=", 0) == 0) zoo_line = line.substr(6, line.find('\r') - 6);
+    if (line.rfind("unZOO?=", 0) == 0) any_case_line = line.substr(7, line.find('\r') - 7);
   }
   ASSERT_FALSE(zoo_line.empty());
+  ASSERT_FALSE(any_case_line.empty());
+  std::string lines;
+  for (const char* key : {"unZIP", "unARJ"}) {
+    lines += std::string(key) + "=" + zoo_line + "\r\n" + key + "?=" + any_case_line + "\r\n";
+  }
   const std::pair<const char*, std::string> cases[] = {
       {"diz.zip", kDizBody},
       {"sdi.arj", kSdiBody},
@@ -127,19 +136,20 @@ TEST(ArchiveE2eTest, UnarLineMatchesAnyCaseAtTheTopOnly) {
       {"sub.zip", "No description available.\r\n"},
       {"none.arj", "No description available.\r\n"},
   };
-  for (const auto& [fixture, body] : cases) {
-    Area area;
-    std::string program =
-        area.Program("tenvo", "unZIP=" + zoo_line + "\r\nunARJ=" + zoo_line + "\r\n");
-    std::string name = fixture;
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    std::string path = area.AddFixture(fixture, name);
-    RunResult r = area.Run(program);
-    EXPECT_EQ(r.exit_code, 0) << fixture << "\n" << r.err;
-    EXPECT_EQ(area.Listing(),
-              kListingHeader + Prefix(name, std::filesystem::file_size(path)) + body)
-        << fixture;
-    EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << fixture;
+  for (const char* in_process : {"InProcess=no \r\n", "InProcess=yes\r\n"}) {
+    for (const auto& [fixture, body] : cases) {
+      Area area;
+      std::string program = area.Program("tenvo", in_process + lines);
+      std::string name = fixture;
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      std::string path = area.AddFixture(fixture, name);
+      RunResult r = area.Run(program);
+      EXPECT_EQ(r.exit_code, 0) << fixture << "\n" << r.err;
+      EXPECT_EQ(area.Listing(),
+                kListingHeader + Prefix(name, std::filesystem::file_size(path)) + body)
+          << fixture << " " << in_process;
+      EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << fixture;
+    }
   }
 }
 

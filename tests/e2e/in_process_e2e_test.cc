@@ -120,9 +120,14 @@ TEST(InProcessE2eTest, EveryFamilysDirectoryDecidesAndChecks) {
   for (const char* key : {"unARJ", "unLHA", "unARC", "unRAR"}) {
     config += std::string(key) + "=" + fake + "\r\n";
   }
-  const std::vector<std::string> quiet = {"none.arj", "sub.arj",  "none.lzh",
-                                          "sub.lzh",  "none.arc", "sub.rar"};
+  // dirs.rar's FILE_ID.DIZ and desc.sdi are folders: no run can give a file of either name.
+  const std::vector<std::string> quiet = {"none.arj", "sub.arj", "none.lzh", "sub.lzh",
+                                          "none.arc", "sub.rar", "dirs.rar"};
   for (const std::string& fixture : quiet) area.AddFixture(fixture, fixture);
+  // An LHarc archive taken for ARC (its first header is 26 bytes long) is read as LHA.
+  const std::string lharc =
+      std::string(TENVO_SHARED_DIR) + "/archives/lhasa/test/archives/lharc_atari_313a/lz5.lzh";
+  if (std::filesystem::exists(lharc)) area.Add("lz5.arc", ReadFileBytes(lharc));
   area.AddFixture("lower.lzh", "lower.lzh");
   area.AddFixture("both.rar", "both.rar");
   RunResult r = area.Run(area.Program("tenvo", config));
@@ -148,6 +153,49 @@ TEST(InProcessE2eTest, EveryFamilysDirectoryDecidesAndChecks) {
   }
   EXPECT_EQ(area.Listing().find("wrong!"), std::string::npos) << area.Listing();
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// The family's command gets the stored spelling of a member the directory lists; an archive
+// whose directory cannot be read, or every archive with in-process reading off, goes to the
+// family's "?" command, asked for FILE_ID.DIZ and then DESC.SDI as named. Without a "?" line
+// the family's command serves both, as before.
+TEST(InProcessE2eTest, UnreadableDirectoriesGoToTheAnyCaseCommand) {
+  Area area;
+  std::string log = area.dir / "runs.log";
+  std::string stored =
+      area.Script("stored.sh", "echo \"stored $(basename \"$1\") $2\" >> '" + log + "'\n");
+  std::string any_case =
+      area.Script("any.sh", "echo \"any $(basename \"$1\") $2\" >> '" + log + "'\n");
+  area.AddFixture("mixed.rar", "MIXED.RAR");
+  std::string cut = ReadFileBytes(Fixture("mixed.rar"));
+  area.Add("CUT.RAR", cut.substr(0, cut.size() / 2));
+  struct Case {
+    std::string config;
+    std::vector<std::string> runs;
+  } cases[] = {
+      {"InProcess=yes\r\nunRAR=" + stored + "\r\nunRAR?=" + any_case + "\r\n",
+       {"any CUT.RAR DESC.SDI", "any CUT.RAR FILE_ID.DIZ", "stored MIXED.RAR File_id.diz"}},
+      {"InProcess=no \r\nunRAR=" + stored + "\r\nunRAR?=" + any_case + "\r\n",
+       {"any CUT.RAR DESC.SDI", "any CUT.RAR FILE_ID.DIZ", "any MIXED.RAR DESC.SDI",
+        "any MIXED.RAR FILE_ID.DIZ"}},
+      {"InProcess=yes\r\nunRAR=" + stored + "\r\n",
+       {"stored CUT.RAR DESC.SDI", "stored CUT.RAR FILE_ID.DIZ", "stored MIXED.RAR File_id.diz"}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(log);
+    std::filesystem::remove(area.work + "/files.bbs");
+    RunResult r = area.Run(area.Program("tenvo", c.config));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::string runs = ReadFileBytes(log);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < runs.size();) {
+      std::size_t end = runs.find('\n', at);
+      lines.push_back(runs.substr(at, end - at));
+      at = end + 1;
+    }
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, c.runs) << c.config;
+  }
 }
 
 // The shipped further extractors get what the first cannot: a ZIP's LZMA member (7zz after

@@ -12,6 +12,10 @@
 //   plant ARCHIVE MEMBER      for an archive named FIRST.*, leaves a folder FILE_ID.DIZ
 //                             holding a file, and a hard link DESC.SDI to the file that
 //                             TENVO_STAND_IN_LINK names; for any other, as describe
+//   args ARCHIVE MEMBER       as describe, and appends to arguments.txt the name of the
+//                             program that started it and each argument in [ ]
+//   /D ...                    as an interpreter that COMSPEC names: notes its command line in
+//                             interpreter.txt, and ends
 // The command line and the heartbeat go to the folder that TENVO_STAND_IN_LOG names (the
 // current directory, which is the run's scratch folder, when it is unset).
 //   bridge KEY ARCHIVE MEMBER runs a Linux extractor under Wine: sh.exe beside this program
@@ -30,6 +34,7 @@
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 // clang-format on
 
 #include <string>
@@ -95,6 +100,27 @@ std::wstring Logged(const std::wstring& name) {
   return std::wstring(dir, n) + L"\\" + name;
 }
 
+// The file name of the program that started this one: cmd.exe for a line it ran.
+std::wstring ParentName() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return L"?";
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  DWORD self = GetCurrentProcessId(), parent = 0;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == self) parent = entry.th32ParentProcessID;
+  }
+  std::wstring name = L"?";
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == parent) name = entry.szExeFile;
+  }
+  CloseHandle(snapshot);
+  return name;
+}
+
 }  // namespace
 
 int main() {
@@ -102,6 +128,10 @@ int main() {
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argv == nullptr || argc < 2) return 2;
   std::wstring mode = argv[1];
+  if (mode == L"/D") {
+    WriteWhole(Logged(L"interpreter.txt"), Oem(GetCommandLineW()) + "\r\n", true);
+    return 0;
+  }
   if (mode == L"await-break") {
     SetConsoleCtrlHandler(OnControl, TRUE);
     DWORD n = 0;
@@ -190,6 +220,13 @@ int main() {
     wchar_t target[MAX_PATH];
     DWORD n = GetEnvironmentVariableW(L"TENVO_STAND_IN_LINK", target, MAX_PATH);
     if (n > 0 && n < MAX_PATH) CreateHardLinkW(L"DESC.SDI", target, nullptr);
+    return 0;
+  }
+  if (mode == L"args") {
+    std::string logged = "from " + Oem(ParentName()) + "\r\n";
+    for (int i = 1; i < argc; ++i) logged += "[" + Oem(argv[i]) + "]\r\n";
+    WriteWhole(Logged(L"arguments.txt"), logged, true);
+    if (member == L"FILE_ID.DIZ") WriteWhole(member, "Got " + Oem(archive) + "\r\n");
     return 0;
   }
   if (mode == L"describe" || mode == L"plant") {
