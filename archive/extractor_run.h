@@ -21,7 +21,7 @@ bool FamilyOfKind(const ArchiveKind& kind, ArchiveFamily& family);
 enum class Extraction {
   kPresent,  // a file of the member's name is in the current directory
   kAbsent,   // none is
-  kStopped,  // the extractor was stopped at its time limit: the archive gives no description
+  kStopped,  // the extractor was stopped at a limit: the archive gives no description
 };
 
 // Runs the command to extract the member into the current directory. With the system's own

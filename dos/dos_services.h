@@ -105,11 +105,16 @@ std::string QuotedHostPath(const Str255& dos_path);
 
 // How a child program's run ended.
 enum class ChildEnd {
-  kNotStarted,  // it could not be started (DosErrorCode says why)
-  kFinished,    // it ended by itself
-  kStopped,     // it was still running at its time limit and was stopped
-  kOverBound,   // it left more in the scratch folder than one extraction may, and was stopped
+  kNotStarted,    // it could not be started (DosErrorCode says why)
+  kFinished,      // it ended by itself
+  kStopped,       // it was still running at its time limit and was stopped
+  kOverBound,     // it left more in the scratch folder than one extraction may, and was stopped
+  kFileTooLarge,  // it was ended as a file it wrote reached kChildFileSizeLimit
+  kSignalled,     // another signal ended it (EndingSignal says which)
 };
+// The signal behind the last kSignalled, for the sysop ("signal 9 (SIGKILL)"); empty after
+// any other end.
+Str255 EndingSignal();
 
 // Every child program runs in a session and process group of its own, with no controlling
 // terminal, standard input and output on the null device and the program's standard error; it
