@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ constexpr char kArchiveMark = '\x01';
 constexpr DWORD kWatchIntervalMs = 20;
 // cmd.exe's exit code for a command it found no program for.
 constexpr DWORD kCmdCommandNotFound = 9009;
+// The lowest NTSTATUS of error severity.
+constexpr DWORD kAbnormalEndStatus = 0xC0000000;
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   switch (event) {
@@ -213,6 +216,7 @@ bool InterpreterIsTheSystems() {
 // when NOT_FOUND_WORD names the command's program (cmd.exe's runs only).
 ChildEnd StartAndWait(const std::wstring& program, const std::wstring& name, std::wstring command,
                       int time_limit_seconds, std::string_view not_found_word) {
+  SetEndingSignal(Str255());
   PollBreak();
   ForgetExaminedFile();
 
@@ -295,8 +299,8 @@ ChildEnd StartAndWait(const std::wstring& program, const std::wstring& name, std
     CloseHandle(job);
   }
   DWORD exit_code = 0;
-  if (!stopped && GetExitCodeProcess(pi.hProcess, &exit_code) && exit_code == kCmdCommandNotFound &&
-      !not_found_word.empty()) {
+  if (stopped || !GetExitCodeProcess(pi.hProcess, &exit_code)) exit_code = 0;
+  if (exit_code == kCmdCommandNotFound && !not_found_word.empty()) {
     WarnProgramNotStarted(not_found_word, "program not found");
   }
   CloseHandle(pi.hProcess);
@@ -307,7 +311,17 @@ ChildEnd StartAndWait(const std::wstring& program, const std::wstring& name, std
   PollBreak();
   // A child as fast as the watch may have left too much and ended between two looks.
   if (over_bound || (!stopped && win::ScratchFolderOverBound())) return ChildEnd::kOverBound;
-  return stopped ? ChildEnd::kStopped : ChildEnd::kFinished;
+  if (stopped) return ChildEnd::kStopped;
+  // An exit code of error severity is the status of an exception that ended the process (an
+  // access violation is 0xC0000005); cmd.exe passes its command's on. What such a child wrote
+  // may be cut anywhere.
+  if (exit_code >= kAbnormalEndStatus) {
+    char text[32];
+    std::snprintf(text, sizeof text, "exception 0x%08lX", static_cast<unsigned long>(exit_code));
+    SetEndingSignal(Str255(text));
+    return ChildEnd::kSignalled;
+  }
+  return ChildEnd::kFinished;
 }
 
 ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_limit_seconds) {

@@ -137,5 +137,25 @@ TEST(DirectStartE2eTest, TimeLimitStopsTheProgramAndItsChildren) {
   EXPECT_EQ(std::filesystem::file_size(beats), before) << "the extractor's child still runs";
 }
 
+// What an extractor that crashed wrote may be cut anywhere: no description from it, started
+// directly or through cmd.exe (which passes the status on). The next try still comes.
+TEST(DirectStartE2eTest, CrashedExtractorGivesNoDescription) {
+  for (const std::string& command : {std::string("si crash"), "\"" + StandIn() + "\" crash"}) {
+    SCOPED_TRACE(command);
+    Area area;
+    PathFolder bin(area);
+    std::string zip = area.Add("CUT.ZIP", kZipBytes);
+    RunResult run =
+        area.Run(area.Program("tenvo.exe", "unZIP=" + command + "\r\n"), {{"PATH", bin.path}});
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(area.Listing(), kListingHeader + Prefix("CUT.ZIP", kZipBytes.size()) +
+                                  "No description available.\r\n");
+    const std::string warning = "tenvo: " + Upper(TypedForm(zip)) +
+                                ": extraction ended by exception 0xC0000005; no description "
+                                "from it\r\n";
+    EXPECT_EQ(run.err.substr(0, 2 * warning.size()), warning + warning);  // FILE_ID.DIZ, DESC.SDI
+  }
+}
+
 }  // namespace
 }  // namespace tenvo::testing

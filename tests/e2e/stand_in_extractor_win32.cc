@@ -19,6 +19,8 @@
 //                             ARCHIVE, and writes FILE_ID.DIZ holding its first line after
 //                             the first 4 bytes, whether ARCHIVE could be opened for writing
 //                             ("locked" or "writable") and how many entries its folder holds
+//   crash ARCHIVE MEMBER      writes MEMBER in part and ends with the status of an access
+//                             violation (0xC0000005), as a crashed extractor does
 //   /D ...                    as an interpreter that COMSPEC names: notes its command line in
 //                             interpreter.txt, and ends
 // The command line and the heartbeat go to the folder that TENVO_STAND_IN_LOG names (the
@@ -226,6 +228,10 @@ int main() {
     DWORD n = GetEnvironmentVariableW(L"TENVO_STAND_IN_LINK", target, MAX_PATH);
     if (n > 0 && n < MAX_PATH) CreateHardLinkW(L"DESC.SDI", target, nullptr);
     return 0;
+  }
+  if (mode == L"crash") {
+    WriteWhole(member, "Cut sho");
+    TerminateProcess(GetCurrentProcess(), 0xC0000005);
   }
   if (mode == L"handed") {
     if (member != L"FILE_ID.DIZ") return 0;
