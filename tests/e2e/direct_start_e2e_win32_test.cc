@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,26 @@ TEST(DirectStartE2eTest, ArchivePathsReachTheProgramWhole) {
                                                         Prefix(Upper(name), kZipBytes.size()) +
                                                         "Got " + area.HandedOver(zip) + "\r\n");
     EXPECT_EQ(run.err, "");
+  }
+}
+
+// COMSPEC unset, or naming the system's cmd.exe in another spelling, is still the system's
+// own interpreter: the program is started directly.
+TEST(DirectStartE2eTest, TheSystemsInterpreterInAnySpellingKeepsTheDirectStart) {
+  wchar_t system[MAX_PATH];
+  UINT n = GetSystemDirectoryW(system, MAX_PATH);
+  ASSERT_GT(n, 0u);
+  std::string cmd = Upper(std::string(system, system + n)) + "/CMD.EXE";
+  for (const std::optional<std::string>& comspec :
+       {std::optional<std::string>(), std::optional(cmd)}) {
+    SCOPED_TRACE(comspec.value_or("unset"));
+    Area area;
+    PathFolder bin(area);
+    area.Add("GOOD.ZIP", kZipBytes);
+    RunResult run = area.Run(area.Program("tenvo.exe", "unZIP=si args\r\n"),
+                             {{"PATH", bin.path}, {"COMSPEC", comspec}});
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_TRUE(FirstRun(area).starts_with("from tenvo.exe\r\n")) << FirstRun(area);
   }
 }
 
