@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ constexpr char kArchiveMark = '\x01';
 constexpr DWORD kWatchIntervalMs = 20;
 // cmd.exe's exit code for a command it found no program for.
 constexpr DWORD kCmdCommandNotFound = 9009;
+// The lowest NTSTATUS of error severity.
+constexpr DWORD kAbnormalEndStatus = 0xC0000000;
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   switch (event) {
@@ -64,6 +67,35 @@ std::wstring ArchiveHostPath(const Str255& dos_path) {
   std::wstring host;
   if (win::ToHostPath(dos_path.View(), host) != 0) host = win::OemToWide(dos_path.View());
   return host;
+}
+
+HANDLE held_archive = INVALID_HANDLE_VALUE;  // the archive of the next child, held open
+
+void ReleaseHeldArchive() {
+  // Closed first: the handle shares no deletion, so the link could not go while it is open.
+  if (held_archive != INVALID_HANDLE_VALUE) CloseHandle(held_archive);
+  held_archive = INVALID_HANDLE_VALUE;
+  win::RemoveLinkForChild();
+}
+
+// The path by which a child gets the archive. The archive is held open, sharing reading only,
+// until the child has run: no other program can change, rename or delete it meanwhile, so
+// what the child reads is the file the program found. The path is a hard link under the
+// archive's own name, in a private folder that holds nothing else: the extractor's messages
+// name the archive, and a name it tries beside it (unzip given "GAME" that is no ZIP would
+// read "GAME.zip" beside it instead) is found nowhere. Where no link can be made (the
+// archive is on another volume than the temp folder, or on one without hard links) it is
+// the archive's own path.
+std::wstring HostPathForChild(const Str255& dos_path) {
+  ReleaseHeldArchive();
+  std::wstring host = ArchiveHostPath(dos_path);
+  held_archive = CreateFileW(host.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (held_archive == INVALID_HANDLE_VALUE) return host;
+  std::size_t slash = host.find_last_of(L"\\/");
+  std::wstring link =
+      win::LinkForChild(slash == std::wstring::npos ? host : host.substr(slash + 1), host);
+  return link.empty() ? host : link;
 }
 
 std::wstring ScratchPath(std::string_view name) {
@@ -170,7 +202,7 @@ Str255 CommandInterpreter() {
 std::string QuotedHostPath(const Str255& dos_path) {
   // The line holds a mark where the path goes; the run puts the path's own UTF-16 text
   // there, so that a name the code page cannot show still reaches the extractor whole.
-  quoted_archive = CmdQuoted(ArchiveHostPath(dos_path));
+  quoted_archive = CmdQuoted(HostPathForChild(dos_path));
   return std::string(1, kArchiveMark);
 }
 
@@ -184,6 +216,7 @@ bool InterpreterIsTheSystems() {
 // when NOT_FOUND_WORD names the command's program (cmd.exe's runs only).
 ChildEnd StartAndWait(const std::wstring& program, const std::wstring& name, std::wstring command,
                       int time_limit_seconds, std::string_view not_found_word) {
+  SetEndingSignal(Str255());
   PollBreak();
   ForgetExaminedFile();
 
@@ -226,6 +259,7 @@ ChildEnd StartAndWait(const std::wstring& program, const std::wstring& name, std
     WarnProgramNotStarted(win::WideToOem(name), missing ? "program not found"
                                                         : "cannot be started (Windows error " +
                                                               std::to_string(start_error) + ")");
+    ReleaseHeldArchive();
     SetDosError(missing ? kDosFileNotFound : kDosGeneralFailure);
     return ChildEnd::kNotStarted;
   }
@@ -265,18 +299,29 @@ ChildEnd StartAndWait(const std::wstring& program, const std::wstring& name, std
     CloseHandle(job);
   }
   DWORD exit_code = 0;
-  if (!stopped && GetExitCodeProcess(pi.hProcess, &exit_code) && exit_code == kCmdCommandNotFound &&
-      !not_found_word.empty()) {
+  if (stopped || !GetExitCodeProcess(pi.hProcess, &exit_code)) exit_code = 0;
+  if (exit_code == kCmdCommandNotFound && !not_found_word.empty()) {
     WarnProgramNotStarted(not_found_word, "program not found");
   }
   CloseHandle(pi.hProcess);
+  ReleaseHeldArchive();
   relay.Drain(true);
   child_running = false;
   SetDosError(0);
   PollBreak();
   // A child as fast as the watch may have left too much and ended between two looks.
   if (over_bound || (!stopped && win::ScratchFolderOverBound())) return ChildEnd::kOverBound;
-  return stopped ? ChildEnd::kStopped : ChildEnd::kFinished;
+  if (stopped) return ChildEnd::kStopped;
+  // An exit code of error severity is the status of an exception that ended the process (an
+  // access violation is 0xC0000005); cmd.exe passes its command's on. What such a child wrote
+  // may be cut anywhere.
+  if (exit_code >= kAbnormalEndStatus) {
+    char text[32];
+    std::snprintf(text, sizeof text, "exception 0x%08lX", static_cast<unsigned long>(exit_code));
+    SetEndingSignal(Str255(text));
+    return ChildEnd::kSignalled;
+  }
+  return ChildEnd::kFinished;
 }
 
 ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_limit_seconds) {
@@ -318,7 +363,7 @@ ChildEnd RunProgramWords(const Str255& words, const Str255& file, const Str255& 
   std::wstring command;
   for (std::string_view word : store) command += WindowsArgument(win::OemToWide(word)) + L" ";
   command +=
-      WindowsArgument(ArchiveHostPath(file)) + L" " + WindowsArgument(win::OemToWide(last.View()));
+      WindowsArgument(HostPathForChild(file)) + L" " + WindowsArgument(win::OemToWide(last.View()));
   return StartAndWait(program, program, std::move(command), time_limit_seconds, {});
 }
 

@@ -50,6 +50,13 @@ const std::wstring& ScratchFolder();
 std::wstring InScratchFolder(const std::wstring& name);
 // True when the folder holds more than one extraction may leave.
 bool ScratchFolderOverBound();
+// A hard link named NAME to the file TARGET for the next child program, in a folder of the
+// run's own beside the scratch folder (never in it, where the child works and which cmd.exe
+// searches for programs first): its host path, or empty when there is no scratch folder or
+// the link cannot be made (another volume, a file system without hard links).
+std::wstring LinkForChild(const std::wstring& name, const std::wstring& target);
+// Removes that link.
+void RemoveLinkForChild();
 
 // Whether COMSPEC is unset, empty or the system's own cmd.exe.
 bool SystemInterpreterInForce();

@@ -65,10 +65,11 @@ TEST(DirectStartE2eTest, ArchivePathsReachTheProgramWhole) {
     std::string zip = area.Add(name, kZipBytes);
     RunResult run = area.Run(area.Program("tenvo.exe", "unZIP=si args\r\n"), {{"PATH", bin.path}});
     ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-    EXPECT_EQ(FirstRun(area),
-              "from tenvo.exe\r\n[args]\r\n[" + TypedForm(zip) + "]\r\n[FILE_ID.DIZ]\r\n");
-    EXPECT_EQ(area.Listing(), kListingHeader + Prefix(Upper(name), kZipBytes.size()) + "Got " +
-                                  TypedForm(zip) + "\r\n");
+    EXPECT_EQ(area.RunFoldersNamed(FirstRun(area)),
+              "from tenvo.exe\r\n[args]\r\n[" + area.HandedOver(zip) + "]\r\n[FILE_ID.DIZ]\r\n");
+    EXPECT_EQ(area.RunFoldersNamed(area.Listing()), kListingHeader +
+                                                        Prefix(Upper(name), kZipBytes.size()) +
+                                                        "Got " + area.HandedOver(zip) + "\r\n");
     EXPECT_EQ(run.err, "");
   }
 }
@@ -84,8 +85,8 @@ TEST(DirectStartE2eTest, ScriptsAndAChosenInterpreterGoThroughTheInterpreter) {
     std::string zip = area.Add("C^D & E!F!.ZIP", kZipBytes);
     RunResult run = area.Run(area.Program("tenvo.exe", "unZIP=sicmd\r\n"), {{"PATH", bin.path}});
     ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-    EXPECT_EQ(FirstRun(area),
-              "from cmd.exe\r\n[args]\r\n[" + TypedForm(zip) + "]\r\n[FILE_ID.DIZ]\r\n");
+    EXPECT_EQ(area.RunFoldersNamed(FirstRun(area)),
+              "from cmd.exe\r\n[args]\r\n[" + area.HandedOver(zip) + "]\r\n[FILE_ID.DIZ]\r\n");
   }
   {
     Area area;
@@ -134,6 +135,26 @@ TEST(DirectStartE2eTest, TimeLimitStopsTheProgramAndItsChildren) {
   auto before = std::filesystem::file_size(beats);
   Sleep(500);
   EXPECT_EQ(std::filesystem::file_size(beats), before) << "the extractor's child still runs";
+}
+
+// What an extractor that crashed wrote may be cut anywhere: no description from it, started
+// directly or through cmd.exe (which passes the status on). The next try still comes.
+TEST(DirectStartE2eTest, CrashedExtractorGivesNoDescription) {
+  for (const std::string& command : {std::string("si crash"), "\"" + StandIn() + "\" crash"}) {
+    SCOPED_TRACE(command);
+    Area area;
+    PathFolder bin(area);
+    std::string zip = area.Add("CUT.ZIP", kZipBytes);
+    RunResult run =
+        area.Run(area.Program("tenvo.exe", "unZIP=" + command + "\r\n"), {{"PATH", bin.path}});
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(area.Listing(), kListingHeader + Prefix("CUT.ZIP", kZipBytes.size()) +
+                                  "No description available.\r\n");
+    const std::string warning = "tenvo: " + Upper(TypedForm(zip)) +
+                                ": extraction ended by exception 0xC0000005; no description "
+                                "from it\r\n";
+    EXPECT_EQ(run.err.substr(0, 2 * warning.size()), warning + warning);  // FILE_ID.DIZ, DESC.SDI
+  }
 }
 
 }  // namespace

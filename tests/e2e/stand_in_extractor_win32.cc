@@ -14,6 +14,13 @@
 //                             TENVO_STAND_IN_LINK names; for any other, as describe
 //   args ARCHIVE MEMBER       as describe, and appends to arguments.txt the name of the
 //                             program that started it and each argument in [ ]
+//   handed ARCHIVE MEMBER     reports what it was handed: reads ARCHIVE.zip when that exists
+//                             beside it (as unzip does for an archive that is no ZIP), else
+//                             ARCHIVE, and writes FILE_ID.DIZ holding its first line after
+//                             the first 4 bytes, whether ARCHIVE could be opened for writing
+//                             ("locked" or "writable") and how many entries its folder holds
+//   crash ARCHIVE MEMBER      writes MEMBER in part and ends with the status of an access
+//                             violation (0xC0000005), as a crashed extractor does
 //   /D ...                    as an interpreter that COMSPEC names: notes its command line in
 //                             interpreter.txt, and ends
 // The command line and the heartbeat go to the folder that TENVO_STAND_IN_LOG names (the
@@ -220,6 +227,45 @@ int main() {
     wchar_t target[MAX_PATH];
     DWORD n = GetEnvironmentVariableW(L"TENVO_STAND_IN_LINK", target, MAX_PATH);
     if (n > 0 && n < MAX_PATH) CreateHardLinkW(L"DESC.SDI", target, nullptr);
+    return 0;
+  }
+  if (mode == L"crash") {
+    WriteWhole(member, "Cut sho");
+    TerminateProcess(GetCurrentProcess(), 0xC0000005);
+  }
+  if (mode == L"handed") {
+    if (member != L"FILE_ID.DIZ") return 0;
+    std::wstring source = archive + L".zip";
+    if (GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES) source = archive;
+    std::string line;
+    HANDLE file = CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      char bytes[64] = {};
+      DWORD got = 0;
+      ReadFile(file, bytes, sizeof bytes, &got, nullptr);
+      CloseHandle(file);
+      if (got > 4) line.assign(bytes + 4, got - 4);
+      line = line.substr(0, line.find_first_of("\r\n"));
+    }
+    HANDLE writer = CreateFileW(archive.c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    bool writable = writer != INVALID_HANDLE_VALUE;
+    if (writable) CloseHandle(writer);
+    int entries = 0;
+    std::wstring folder = archive.substr(0, archive.find_last_of(L"\\/") + 1);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        std::wstring_view name = data.cFileName;
+        if (name != L"." && name != L"..") ++entries;
+      } while (FindNextFileW(find, &data));
+      FindClose(find);
+    }
+    WriteWhole(member, line + (writable ? " writable " : " locked ") + std::to_string(entries) +
+                           " in folder\r\n");
     return 0;
   }
   if (mode == L"args") {
