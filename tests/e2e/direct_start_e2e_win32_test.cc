@@ -137,6 +137,17 @@ TEST(DirectStartE2eTest, MissingProgramIsWarnedOnce) {
   EXPECT_TRUE(run.err.ends_with("; 1 warnings\r\n")) << run.err;
 }
 
+// Its messages reach the sysop filtered, as through cmd.exe.
+TEST(DirectStartE2eTest, MessagesAreFiltered) {
+  Area area;
+  PathFolder bin(area);
+  area.Add("NOISY.ZIP", kZipBytes);
+  RunResult run = area.Run(area.Program("tenvo.exe", "unZIP=si noisy\r\n"), {{"PATH", bin.path}});
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  std::string twice = "bad_[2Jname__forged\r\nend\tof it\r\n";
+  EXPECT_EQ(run.err.substr(0, 2 * twice.size()), twice + twice);  // FILE_ID.DIZ, DESC.SDI
+}
+
 // A program started directly runs in a job of its own as cmd.exe does: the time limit ends it
 // and what it started.
 TEST(DirectStartE2eTest, TimeLimitStopsTheProgramAndItsChildren) {
