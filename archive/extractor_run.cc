@@ -94,7 +94,7 @@ Extraction RunExtractorFor(const Str255& path, const Str255& member, const Str25
                            const Str255& command) {
   int seconds = ExtractorTimeLimit();
   ChildEnd end = ChildEnd::kNotStarted;
-  if (GetEnvValue("COMSPEC").Empty() && IsPlainWords(command.View())) {
+  if (InterpreterIsTheSystems() && IsPlainWords(command.View())) {
     // Plain words mean nothing to a shell: the extractor is started itself, with the
     // archive's path and the member's name as arguments of their own, so no character of a
     // file name can change what runs, and the shell's start is saved.
@@ -107,8 +107,8 @@ Extraction RunExtractorFor(const Str255& path, const Str255& member, const Str25
     std::string line = command.ToStd() + " " + QuotedHostPath(path) + " " + member.ToStd();
     end = RunProgram(CommandInterpreter(), line, seconds);
   }
-  // Whatever an extractor stopped at its time limit, or beyond what one extraction may leave,
-  // left behind is not a description.
+  // Whatever an extractor stopped at its time limit, beyond what one extraction may leave or
+  // at the file-size limit left behind is not a description.
   if (end == ChildEnd::kStopped) {
     Warn(HostPathForMessage(path),
          "extraction stopped at the time limit of " + std::to_string(seconds) + " seconds");
@@ -117,7 +117,21 @@ Extraction RunExtractorFor(const Str255& path, const Str255& member, const Str25
     Warn(HostPathForMessage(path),
          "extraction stopped: it left more than 64 MiB or 10,000 entries in the scratch folder");
   }
-  if (end == ChildEnd::kStopped || end == ChildEnd::kOverBound) return Extraction::kStopped;
+  // A file cut at the size limit is no description; as at the other limits, the tries for the
+  // archive end there.
+  if (end == ChildEnd::kFileTooLarge) {
+    Warn(HostPathForMessage(path), "extraction stopped: a file reached the limit of 64 MiB");
+  }
+  if (end == ChildEnd::kStopped || end == ChildEnd::kOverBound || end == ChildEnd::kFileTooLarge) {
+    return Extraction::kStopped;
+  }
+  // What an extractor that a signal ended wrote may be cut anywhere: no description from it,
+  // but the next try may bring one.
+  if (end == ChildEnd::kSignalled) {
+    Warn(HostPathForMessage(path),
+         "extraction ended by " + EndingSignal().ToStd() + "; no description from it");
+    return Extraction::kAbsent;
+  }
   // The member's bare name looks in the scratch folder, where the extractor put it.
   return FileExists(scratch_name) ? Extraction::kPresent : Extraction::kAbsent;
 }

@@ -21,12 +21,12 @@ bool FamilyOfKind(const ArchiveKind& kind, ArchiveFamily& family);
 enum class Extraction {
   kPresent,  // a file of the member's name is in the current directory
   kAbsent,   // none is
-  kStopped,  // the extractor was stopped at its time limit: the archive gives no description
+  kStopped,  // the extractor was stopped at a limit: the archive gives no description
 };
 
-// Runs the command to extract the member into the current directory. With COMSPEC unset and
-// a command of plain words the extractor is started itself, otherwise through the command
-// interpreter; either way it gets the same arguments.
+// Runs the command to extract the member into the current directory. With the system's own
+// interpreter in force and a command of plain words the extractor is started itself,
+// otherwise through the command interpreter; either way it gets the same arguments.
 Extraction RunExtractor(const Str255& path, const Str255& member, const Str255& command);
 // The same, asking for the member under its stored spelling and looking for the scratch name
 // (in any case) afterwards.

@@ -243,13 +243,38 @@ std::string HostPathForChild(const Str255& dos_path) {
 
 // The exit status by which a POSIX shell says that it found no program for the command.
 constexpr int kShellCommandNotFound = 127;
+// A POSIX shell whose last command was ended by signal N exits with 128 + N (dash and bash
+// alike): a line that does not exec its extractor reports the extractor's signal that way.
+constexpr int kShellSignalBase = 128;
+
+// The signal that ended the child, 0 when none did: the child's own, or, for the
+// interpreter's runs, the one its exit status reports. No extractor exits with 129 to 192
+// by itself (unzip's codes end at 82, 7-Zip's own break is 255), so such a status through
+// the interpreter means the signal, not an extractor's choice.
+int SignalOfEnd(int status, bool through_interpreter) {
+  if (WIFSIGNALED(status)) return WTERMSIG(status);
+  if (through_interpreter && WIFEXITED(status)) {
+    int code = WEXITSTATUS(status);
+    if (code > kShellSignalBase && code - kShellSignalBase < NSIG) return code - kShellSignalBase;
+  }
+  return 0;
+}
+
+// A signal as the sysop reads it: "signal 9 (SIGKILL)".
+Str255 SignalText(int number) {
+  std::string text = "signal " + std::to_string(number);
+  if (const char* name = sigabbrev_np(number)) text += std::string(" (SIG") + name + ")";
+  return Str255(text);
+}
 
 // Starts FILE with ARGV and waits for its whole group. A program that cannot be started is
 // one warning to the sysop, however often it is tried; so is a command the interpreter
-// found no program for, when NOT_FOUND_WORD names the command's program (the interpreter's
-// runs only).
+// found no program for, when NOT_FOUND_WORD names the command's program. THROUGH_INTERPRETER
+// tells the interpreter's runs, whose exit status may report a signal of their command.
 ChildEnd SpawnAndWait(const char* file, char* const argv[], bool search_path,
-                      int time_limit_seconds, std::string_view not_found_word = {}) {
+                      int time_limit_seconds, bool through_interpreter,
+                      std::string_view not_found_word = {}) {
+  SetEndingSignal(Str255());
   PollBreak();
   ForgetExaminedFile();
 #ifdef __linux__
@@ -317,6 +342,16 @@ ChildEnd SpawnAndWait(const char* file, char* const argv[], bool search_path,
       WEXITSTATUS(child_status) == kShellCommandNotFound) {
     WarnProgramNotStarted(not_found_word, "program not found");
   }
+  // A stop at a limit is reported as such, though the stop was a signal too.
+  if (end == ChildEnd::kFinished) {
+    int signal_number = SignalOfEnd(child_status, through_interpreter);
+    if (signal_number == SIGXFSZ) {
+      end = ChildEnd::kFileTooLarge;
+    } else if (signal_number != 0) {
+      SetEndingSignal(SignalText(signal_number));
+      end = ChildEnd::kSignalled;
+    }
+  }
   running_group = 0;
   host::ForgetRememberedDirectories();
   sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
@@ -375,7 +410,7 @@ ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_l
   first.remove_prefix(std::min(first.find_first_not_of(" \t"), first.size()));
   first = first.substr(0, first.find_first_of(" \t"));
   return SpawnAndWait(program.c_str(), argv, program.find('/') == std::string::npos,
-                      time_limit_seconds, first);
+                      time_limit_seconds, true, first);
 }
 
 ChildEnd RunProgramWords(const Str255& words, const Str255& file, const Str255& last,
@@ -398,7 +433,7 @@ ChildEnd RunProgramWords(const Str255& words, const Str255& file, const Str255& 
   for (std::string& word : store) argv.push_back(word.data());
   argv.push_back(nullptr);
   return SpawnAndWait(argv[0], argv.data(), store.front().find('/') == std::string::npos,
-                      time_limit_seconds);
+                      time_limit_seconds, false);
 }
 
 void SetBreakHandler(void (*handler)()) {

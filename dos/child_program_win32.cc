@@ -5,10 +5,14 @@
 #include <windows.h>
 #undef GetCurrentDirectory  // a DOS service of that name is declared below
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dos/command_quoting.h"
 #include "dos/dos_internal.h"
@@ -26,6 +30,10 @@ void (*break_handler)() = nullptr;
 std::wstring quoted_archive;
 constexpr char kArchiveMark = '\x01';
 constexpr DWORD kWatchIntervalMs = 20;
+// cmd.exe's exit code for a command it found no program for.
+constexpr DWORD kCmdCommandNotFound = 9009;
+// The lowest NTSTATUS of error severity.
+constexpr DWORD kAbnormalEndStatus = 0xC0000000;
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   switch (event) {
@@ -52,6 +60,42 @@ std::wstring SystemInterpreter() {
   UINT n = GetSystemDirectoryW(dir, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return L"cmd.exe";
   return std::wstring(dir, n) + L"\\cmd.exe";
+}
+
+// The archive's host path, its own UTF-16 name when the search found it.
+std::wstring ArchiveHostPath(const Str255& dos_path) {
+  std::wstring host;
+  if (win::ToHostPath(dos_path.View(), host) != 0) host = win::OemToWide(dos_path.View());
+  return host;
+}
+
+HANDLE held_archive = INVALID_HANDLE_VALUE;  // the archive of the next child, held open
+
+void ReleaseHeldArchive() {
+  // Closed first: the handle shares no deletion, so the link could not go while it is open.
+  if (held_archive != INVALID_HANDLE_VALUE) CloseHandle(held_archive);
+  held_archive = INVALID_HANDLE_VALUE;
+  win::RemoveLinkForChild();
+}
+
+// The path by which a child gets the archive. The archive is held open, sharing reading only,
+// until the child has run: no other program can change, rename or delete it meanwhile, so
+// what the child reads is the file the program found. The path is a hard link under the
+// archive's own name, in a private folder that holds nothing else: the extractor's messages
+// name the archive, and a name it tries beside it (unzip given "GAME" that is no ZIP would
+// read "GAME.zip" beside it instead) is found nowhere. Where no link can be made (the
+// archive is on another volume than the temp folder, or on one without hard links) it is
+// the archive's own path.
+std::wstring HostPathForChild(const Str255& dos_path) {
+  ReleaseHeldArchive();
+  std::wstring host = ArchiveHostPath(dos_path);
+  held_archive = CreateFileW(host.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (held_archive == INVALID_HANDLE_VALUE) return host;
+  std::size_t slash = host.find_last_of(L"\\/");
+  std::wstring link =
+      win::LinkForChild(slash == std::wstring::npos ? host : host.substr(slash + 1), host);
+  return link.empty() ? host : link;
 }
 
 std::wstring ScratchPath(std::string_view name) {
@@ -156,21 +200,25 @@ Str255 CommandInterpreter() {
 }
 
 std::string QuotedHostPath(const Str255& dos_path) {
-  std::wstring host;
-  if (win::ToHostPath(dos_path.View(), host) != 0) host = win::OemToWide(dos_path.View());
   // The line holds a mark where the path goes; the run puts the path's own UTF-16 text
   // there, so that a name the code page cannot show still reaches the extractor whole.
-  quoted_archive = CmdQuoted(host);
+  quoted_archive = CmdQuoted(HostPathForChild(dos_path));
   return std::string(1, kArchiveMark);
 }
 
-ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_limit_seconds) {
+bool InterpreterIsTheSystems() {
+  return win::SystemInterpreterInForce();
+}
+
+// Starts COMMAND (PROGRAM, or NAME found as the host finds programs when PROGRAM is empty)
+// and waits for it, in a job of its own. A program that cannot be started is one warning to
+// the sysop, however often it is tried; so is a command that cmd.exe found no program for,
+// when NOT_FOUND_WORD names the command's program (cmd.exe's runs only).
+ChildEnd StartAndWait(const std::wstring& program, const std::wstring& name, std::wstring command,
+                      int time_limit_seconds, std::string_view not_found_word) {
+  SetEndingSignal(Str255());
   PollBreak();
   ForgetExaminedFile();
-  std::wstring command = win::OemToWide(CmdCommandLine(interpreter.View(), line));
-  std::size_t mark = command.rfind(static_cast<wchar_t>(kArchiveMark));
-  if (mark != std::wstring::npos) command.replace(mark, 1, quoted_archive);
-  std::wstring program = win::OemToWide(interpreter.View());
 
   HANDLE nul_in = OpenNul(GENERIC_READ);
   HANDLE nul_out = OpenNul(GENERIC_WRITE);
@@ -196,12 +244,10 @@ ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_l
     SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
   }
   PROCESS_INFORMATION pi{};
-  // A bare name is found as the host finds programs; a path is used as it is.
-  bool has_path = program.find_first_of(L"\\/:") != std::wstring::npos;
   // It runs in the run's scratch folder, never in the sysop's current directory.
   const std::wstring& folder = win::ScratchFolder();
-  BOOL started = CreateProcessW(has_path ? program.c_str() : nullptr, command.data(), nullptr,
-                                nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+  BOOL started = CreateProcessW(program.empty() ? nullptr : program.c_str(), command.data(),
+                                nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
                                 folder.empty() ? nullptr : folder.c_str(), &si, &pi);
   DWORD start_error = started ? 0 : GetLastError();
   CloseHandle(nul_in);
@@ -209,9 +255,12 @@ ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_l
   CloseHandle(error_out);
   if (!started) {
     if (job != nullptr) CloseHandle(job);
-    SetDosError(start_error == ERROR_FILE_NOT_FOUND || start_error == ERROR_PATH_NOT_FOUND
-                    ? kDosFileNotFound
-                    : kDosGeneralFailure);
+    bool missing = start_error == ERROR_FILE_NOT_FOUND || start_error == ERROR_PATH_NOT_FOUND;
+    WarnProgramNotStarted(win::WideToOem(name), missing ? "program not found"
+                                                        : "cannot be started (Windows error " +
+                                                              std::to_string(start_error) + ")");
+    ReleaseHeldArchive();
+    SetDosError(missing ? kDosFileNotFound : kDosGeneralFailure);
     return ChildEnd::kNotStarted;
   }
   // Where a job cannot be given (an older host that nests none), the child alone is stopped.
@@ -249,22 +298,73 @@ ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_l
     EndJob(job, 1);
     CloseHandle(job);
   }
+  DWORD exit_code = 0;
+  if (stopped || !GetExitCodeProcess(pi.hProcess, &exit_code)) exit_code = 0;
+  if (exit_code == kCmdCommandNotFound && !not_found_word.empty()) {
+    WarnProgramNotStarted(not_found_word, "program not found");
+  }
   CloseHandle(pi.hProcess);
+  ReleaseHeldArchive();
   relay.Drain(true);
   child_running = false;
   SetDosError(0);
   PollBreak();
   // A child as fast as the watch may have left too much and ended between two looks.
   if (over_bound || (!stopped && win::ScratchFolderOverBound())) return ChildEnd::kOverBound;
-  return stopped ? ChildEnd::kStopped : ChildEnd::kFinished;
+  if (stopped) return ChildEnd::kStopped;
+  // An exit code of error severity is the status of an exception that ended the process (an
+  // access violation is 0xC0000005); cmd.exe passes its command's on. What such a child wrote
+  // may be cut anywhere.
+  if (exit_code >= kAbnormalEndStatus) {
+    char text[32];
+    std::snprintf(text, sizeof text, "exception 0x%08lX", static_cast<unsigned long>(exit_code));
+    SetEndingSignal(Str255(text));
+    return ChildEnd::kSignalled;
+  }
+  return ChildEnd::kFinished;
 }
 
-// Every line goes through the interpreter on Windows: the words, the quoted path and the last
-// argument are the line the interpreter runs.
+ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_limit_seconds) {
+  std::wstring command = win::OemToWide(CmdCommandLine(interpreter.View(), line));
+  std::size_t mark = command.rfind(static_cast<wchar_t>(kArchiveMark));
+  if (mark != std::wstring::npos) command.replace(mark, 1, quoted_archive);
+  // A bare name is found as the host finds programs; a path is used as it is.
+  std::wstring name = win::OemToWide(interpreter.View());
+  std::wstring program = name.find_first_of(L"\\/:") == std::wstring::npos ? L"" : name;
+  // The command's first word, for the warning when cmd.exe finds no program for it.
+  std::string_view first = line;
+  first.remove_prefix(std::min(first.find_first_not_of(" \t"), first.size()));
+  first = first.substr(0, first.find_first_of(" \t"));
+  if (!first.empty() && first.front() == '"') first = {};  // a quoted path: cmd.exe's own words
+  return StartAndWait(program, name, std::move(command), time_limit_seconds, first);
+}
+
+// The words' program is started itself when it is an .exe that cmd.exe would run for them: its
+// arguments are the words, the archive's host path and the last argument, each read back whole
+// by the C runtime's rules, so no character of a name reaches any interpreter. Anything else
+// (a script, a built-in command, a word cmd.exe would expand, a program not found) is the line
+// cmd.exe runs, as for any other command.
 ChildEnd RunProgramWords(const Str255& words, const Str255& file, const Str255& last,
                          int time_limit_seconds) {
-  std::string line = words.ToStd() + " " + QuotedHostPath(file) + " " + last.ToStd();
-  return RunProgram(CommandInterpreter(), line, time_limit_seconds);
+  std::vector<std::string_view> store;
+  std::string_view text = words.View();
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > at) store.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  std::wstring program;
+  if (store.empty() || text.find('%') != std::string_view::npos ||
+      !win::FindProgramToStart(store.front(), program)) {
+    std::string line = words.ToStd() + " " + QuotedHostPath(file) + " " + last.ToStd();
+    return RunProgram(CommandInterpreter(), line, time_limit_seconds);
+  }
+  std::wstring command;
+  for (std::string_view word : store) command += WindowsArgument(win::OemToWide(word)) + L" ";
+  command +=
+      WindowsArgument(HostPathForChild(file)) + L" " + WindowsArgument(win::OemToWide(last.View()));
+  return StartAndWait(program, program, std::move(command), time_limit_seconds, {});
 }
 
 void SetBreakHandler(void (*handler)()) {

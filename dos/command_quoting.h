@@ -24,6 +24,12 @@ std::wstring CmdQuoted(std::wstring_view text);
 // quotes, which /S strips again, so that a quoted program path at the line's start works.
 std::string CmdCommandLine(std::string_view interpreter, std::string_view line);
 
+// One argument of a Windows command line, for a program started without cmd.exe: read back
+// whole by the C runtime's rules (CommandLineToArgvW's), whatever it holds. A text with no
+// blank, tab or double quote stays as it is; otherwise it goes in double quotes, and the
+// backslashes before a quote inside or before the closing one are doubled.
+std::wstring WindowsArgument(std::wstring_view text);
+
 }  // namespace tenvo
 
 #endif  // TENVO_DOS_COMMAND_QUOTING_H_

@@ -6,6 +6,7 @@ namespace tenvo {
 namespace {
 
 int dos_error_code = 0;
+Str255 ending_signal;
 
 }  // namespace
 
@@ -15,6 +16,14 @@ void SetDosError(int code) {
 
 int DosErrorCode() {
   return dos_error_code;
+}
+
+void SetEndingSignal(const Str255& text) {
+  ending_signal = text;
+}
+
+Str255 EndingSignal() {
+  return ending_signal;
 }
 
 }  // namespace tenvo

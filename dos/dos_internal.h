@@ -15,6 +15,8 @@ namespace tenvo {
 
 // The error latch behind DosErrorCode.
 void SetDosError(int code);
+// The latch behind EndingSignal.
+void SetEndingSignal(const Str255& text);
 
 // The argument store behind ArgumentCount and ArgumentText: argument 0 first, all in DOS form.
 void StoreArguments(std::vector<std::string> dos_forms);

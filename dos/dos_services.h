@@ -91,21 +91,33 @@ Str255 GetEnvValue(std::string_view name);
 
 // The command interpreter: COMSPEC when set and not empty, otherwise the system shell.
 Str255 CommandInterpreter();
-// A DOS path in the form the command interpreter needs inside a command line: the host path,
-// quoted so that no character of it can change what the line does. A name holding a character
-// that extractors read as a pattern or a separator ("*", "?", "[", "]", "\") becomes
-// "/dev/fd/N" for that file, held open until the next child program has run; RunProgramWords
-// hands such a file over alike. The quoted path can be longer than the path (every quote in
-// it takes several characters), so it is a host text, not a ShortString.
+// Whether that interpreter is the system's own: COMSPEC unset or empty, or on Windows (where
+// it is always set) naming the system's cmd.exe. Only then may a command of plain words be
+// started without it (RunProgramWords): an interpreter the sysop chose runs every line.
+bool InterpreterIsTheSystems();
+// A DOS path in the form the command interpreter needs inside a command line, quoted so that
+// no character of it can change what the line does. The file itself is handed over, held open
+// until the next child program has run: the path is a link to it under its own name, in a
+// private folder beside the scratch folder (on POSIX a link to "/dev/fd/N", the descriptor the
+// child inherits), so that no extractor can read another file in its place; on POSIX a name
+// holding a character that extractors read as a pattern or a separator ("*", "?", "[", "]",
+// "\") is "/dev/fd/N" itself. RunProgramWords hands the file over alike. The quoted path can
+// be longer than the path (every quote in it takes several characters), so it is a host text,
+// not a ShortString.
 std::string QuotedHostPath(const Str255& dos_path);
 
 // How a child program's run ended.
 enum class ChildEnd {
-  kNotStarted,  // it could not be started (DosErrorCode says why)
-  kFinished,    // it ended by itself
-  kStopped,     // it was still running at its time limit and was stopped
-  kOverBound,   // it left more in the scratch folder than one extraction may, and was stopped
+  kNotStarted,    // it could not be started (DosErrorCode says why)
+  kFinished,      // it ended by itself
+  kStopped,       // it was still running at its time limit and was stopped
+  kOverBound,     // it left more in the scratch folder than one extraction may, and was stopped
+  kFileTooLarge,  // it was ended as a file it wrote reached kChildFileSizeLimit
+  kSignalled,     // another signal ended it (EndingSignal says which)
 };
+// The signal behind the last kSignalled, for the sysop ("signal 9 (SIGKILL)"); empty after
+// any other end.
+Str255 EndingSignal();
 
 // Every child program runs in a session and process group of its own, with no controlling
 // terminal, standard input and output on the null device and the program's standard error; it

@@ -355,6 +355,10 @@ Str255 GetEnvValue(std::string_view name) {
   return value ? Str255(value) : Str255();
 }
 
+bool InterpreterIsTheSystems() {
+  return GetEnvValue("COMSPEC").Empty();
+}
+
 Str255 UnsupportedPathReason(const Str255& argument) {
   (void)argument;  // every POSIX path has its DOS form
   return Str255();

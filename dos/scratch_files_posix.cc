@@ -3,7 +3,9 @@
 // Each run makes a folder of its own under TMPDIR (mode 0700), runs every extractor in it and
 // removes it with all it holds at the end, so nothing an archive brings ever lands in the
 // sysop's current directory, and two runs never see each other's files. Without a folder
-// (the unit tests) the scratch files are those of the current directory.
+// (the unit tests) the scratch files are those of the current directory. A second private
+// folder beside it holds only the link by which a child is handed its archive, and goes with
+// it.
 //
 // The names belong to the program, so whatever an extractor put under them, in any letter
 // case and of any kind, is removed before and after each extraction; and what an extractor
@@ -280,10 +282,10 @@ void EmptyScratchFolder() {
 
 void RemoveScratchFolder() {
   if (scratch_folder.empty()) return;
-  for (const std::string& folder : {scratch_folder, link_folder}) {
+  for (const std::string* folder : {&scratch_folder, &link_folder}) {
     struct stat st;
-    if (!folder.empty() && lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      RemoveTree(folder, st.st_dev);
+    if (!folder->empty() && lstat(folder->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      RemoveTree(*folder, st.st_dev);
     }
   }
   scratch_folder.clear();

@@ -16,6 +16,10 @@ namespace tenvo {
 namespace {
 
 std::wstring scratch_folder;  // with no trailing "\"; empty until it is made
+// The folder beside it for the links that hand a child its archive, made at the first one;
+// the link there now, if any.
+std::wstring link_folder;
+std::wstring child_link;
 
 std::wstring TempBase() {
   wchar_t buf[MAX_PATH + 1];
@@ -82,9 +86,52 @@ bool WithinBound(const std::wstring& folder, int depth, std::size_t& entries, st
   return within;
 }
 
+// Makes a new folder "tenvo.XXXXXX" in BASE: 0, or the host's error.
+DWORD NewFolder(const std::wstring& base, std::wstring& made) {
+  DWORD error = ERROR_PATH_NOT_FOUND;
+  DWORD seed = GetCurrentProcessId() ^ static_cast<DWORD>(GetTickCount64());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    wchar_t suffix[16];
+    wsprintfW(suffix, L"%06lx", static_cast<unsigned long>((seed + attempt * 7919u) & 0xFFFFFF));
+    std::wstring folder = base + L"\\tenvo." + suffix;
+    if (CreateDirectoryW(folder.c_str(), nullptr)) {
+      made = folder;
+      return 0;
+    }
+    error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS) break;
+  }
+  return error;
+}
+
 }  // namespace
 
 namespace win {
+
+std::wstring LinkForChild(const std::wstring& name, const std::wstring& target) {
+  RemoveLinkForChild();
+  if (scratch_folder.empty() || name.empty() || name == L"." || name == L".." ||
+      name.find_first_of(L"\\/:") != std::wstring::npos) {
+    return {};
+  }
+  // Beside the scratch folder, so on the same volume as it; a failure leaves the archive to
+  // go under its own path.
+  if (link_folder.empty() &&
+      NewFolder(scratch_folder.substr(0, scratch_folder.rfind(L'\\')), link_folder) != 0) {
+    return {};
+  }
+  std::wstring path = link_folder + L"\\" + name;
+  if (!CreateHardLinkW(path.c_str(), target.c_str(), nullptr)) return {};
+  child_link = path;
+  return path;
+}
+
+void RemoveLinkForChild() {
+  if (child_link.empty()) return;
+  // Through the link's own handle, read-only or not, without changing the file it shares.
+  RemoveScratchEntry(child_link);
+  child_link.clear();
+}
 
 const std::wstring& ScratchFolder() {
   return scratch_folder;
@@ -109,18 +156,8 @@ Str255 MakeScratchFolder() {
   std::wstring tried = base + L"\\tenvo.*";
   DWORD error = ERROR_PATH_NOT_FOUND;
   if (!base.empty()) {
-    DWORD seed = GetCurrentProcessId() ^ static_cast<DWORD>(GetTickCount64());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      wchar_t suffix[16];
-      wsprintfW(suffix, L"%06lx", static_cast<unsigned long>((seed + attempt * 7919u) & 0xFFFFFF));
-      std::wstring folder = base + L"\\tenvo." + suffix;
-      if (CreateDirectoryW(folder.c_str(), nullptr)) {
-        scratch_folder = folder;
-        return Str255();
-      }
-      error = GetLastError();
-      if (error != ERROR_ALREADY_EXISTS) break;
-    }
+    error = NewFolder(base, scratch_folder);
+    if (error == 0) return Str255();
   }
   wchar_t* text = nullptr;
   FormatMessageW(
@@ -147,7 +184,10 @@ void EmptyScratchFolder() {
 void RemoveScratchFolder() {
   if (scratch_folder.empty()) return;
   win::RemoveScratchEntry(scratch_folder);
+  if (!link_folder.empty()) win::RemoveScratchEntry(link_folder);
   scratch_folder.clear();
+  link_folder.clear();
+  child_link.clear();
 }
 
 }  // namespace tenvo

@@ -50,6 +50,21 @@ const std::wstring& ScratchFolder();
 std::wstring InScratchFolder(const std::wstring& name);
 // True when the folder holds more than one extraction may leave.
 bool ScratchFolderOverBound();
+// A hard link named NAME to the file TARGET for the next child program, in a folder of the
+// run's own beside the scratch folder (never in it, where the child works and which cmd.exe
+// searches for programs first): its host path, or empty when there is no scratch folder or
+// the link cannot be made (another volume, a file system without hard links).
+std::wstring LinkForChild(const std::wstring& name, const std::wstring& target);
+// Removes that link.
+void RemoveLinkForChild();
+
+// Whether COMSPEC is unset, empty or the system's own cmd.exe.
+bool SystemInterpreterInForce();
+// The program that cmd.exe would run for a command's first word, when that is an .exe found
+// in a full folder of PATH (never the current directory): true and its full path then. False
+// for a path, a word cmd.exe reads as its own, a name whose first match is a script, and a
+// name found nowhere: those go to cmd.exe.
+bool FindProgramToStart(std::string_view word, std::wstring& program);
 
 }  // namespace tenvo::win
 

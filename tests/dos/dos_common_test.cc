@@ -92,6 +92,24 @@ TEST(CommandQuotingTest, CmdArgumentsKeepPercentSignsAndSpecialCharacters) {
             "Files\\7-Zip\\7z.exe\" e -y \"C:\\A.ZIP\" FILE_ID.DIZ\"");
 }
 
+// A program started without cmd.exe splits its command line by the C runtime's rules: each
+// argument must come back whole, backslashes before a quote or the closing quote included.
+TEST(CommandQuotingTest, WindowsArgumentsComeBackWhole) {
+  const std::pair<std::wstring, std::wstring> cases[] = {
+      {L"FILE_ID.DIZ", L"FILE_ID.DIZ"},
+      {L"C:\\FILES\\A%OS%B^C&D!E!.ZIP", L"C:\\FILES\\A%OS%B^C&D!E!.ZIP"},  // nothing to quote
+      {L"", L"\"\""},
+      {L"C:\\A B\\C.ZIP", L"\"C:\\A B\\C.ZIP\""},
+      {L"C:\\TEMP\\A B\\", L"\"C:\\TEMP\\A B\\\\\""},  // a trailing backslash, doubled
+      {L"say \"hi\"", L"\"say \\\"hi\\\"\""},
+      {L"a\\\\\"b c", L"\"a\\\\\\\\\\\"b c\""},  // two backslashes and a quote: 5 and the quote
+      {L"a\\b c", L"\"a\\b c\""},                // a backslash before no quote stays single
+  };
+  for (const auto& [text, quoted] : cases) {
+    EXPECT_EQ(WindowsArgument(text), quoted);
+  }
+}
+
 // An extractor's messages keep their words, tabs and line ends; every other control byte,
 // which could move the sysop's cursor or forge a line, is a "_", also when the output comes in
 // pieces that part a CR from its LF.

@@ -73,7 +73,7 @@ struct Area {
   // under TMPDIR ("tenvo.XXXXXX") written as "*": an archive reaches an extractor as a link
   // in such a folder, under the archive's own name.
   std::string RunFoldersNamed(std::string text) const {
-    const std::string start = tmp + "/tenvo.";
+    const std::string start = RunFolders() + "tenvo.";
     for (std::size_t at = text.find(start); at != std::string::npos;
          at = text.find(start, at + 1)) {
       if (text.size() >= at + start.size() + 6) text.replace(at + start.size(), 6, "*");
@@ -82,8 +82,20 @@ struct Area {
   }
   // The path by which a file of files/ reaches an extractor, as RunFoldersNamed writes it.
   std::string HandedOver(const std::string& path) const {
-    return tmp + "/tenvo.*/" + path.substr(path.rfind('/') + 1);
+    return RunFolders() + "tenvo.*" + kSeparator + path.substr(path.rfind('/') + 1);
   }
+  // Where the run makes its folders, as the extractor sees it, with the separator after it.
+#ifdef _WIN32
+  static constexpr const char* kSeparator = "\\";
+  std::string RunFolders() const {
+    return TypedForm(tmp) + kSeparator;
+  }
+#else
+  static constexpr const char* kSeparator = "/";
+  std::string RunFolders() const {
+    return tmp + kSeparator;
+  }
+#endif
   // What the working folder holds after the run, the listing excepted, and what is left in
   // the folder for temporary files (as "tmp/NAME"): the run's scratch folder goes with it.
   std::vector<std::string> Leftovers() const {

@@ -310,6 +310,97 @@ TEST(ChildRunE2eTest, WhatAnExtractorWritesIsBounded) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
+// What an extractor that a signal ended wrote is no description, however far it got, and the
+// sysop is told once. At the file-size limit (SIGXFSZ) the archive's tries end, as at the other
+// limits; after any other signal the DESC.SDI try still comes. Started directly, through the
+// shell that execs it, and through a shell that reports it as exit status 128 + N.
+TEST(ChildRunE2eTest, ExtractionEndedByASignalGivesNoDescription) {
+  Area area;
+  std::string path = area.AddFixture("none.zip", "CUT.ZIP");
+  std::string real = std::filesystem::canonical(path).string();
+  std::string log = area.dir / "runs.log";
+  std::string fake = area.Script(
+      "cut.sh",
+      "echo \"$2\" >> '" + log +
+          "'\n"
+          "if [ \"$2\" = FILE_ID.DIZ ]; then printf 'Cut sho' > \"$2\"; kill -s \"$SIG\" $$; fi\n"
+          "printf 'From the second try\\r\\n' > \"$2\"\n");
+  struct Route {
+    const char* name;
+    std::string command;
+    Env env;
+  } routes[] = {{"direct", fake, {}},
+                {"shell", fake, {{"COMSPEC", "/bin/sh"}}},
+                {"shell status", "f(){ " + fake + " \"$1\" \"$2\"; exit $?;};f", {}}};
+  struct Case {
+    const char* signal;
+    std::string warning;
+    const char* runs;
+    std::string entry;
+  } cases[] = {
+      {"XFSZ", "extraction stopped: a file reached the limit of 64 MiB", "FILE_ID.DIZ\n",
+       "No description available.\r\n"},
+      {"KILL", "extraction ended by signal 9 (SIGKILL); no description from it",
+       "FILE_ID.DIZ\nDESC.SDI\n", "From the second try\r\n"},
+      {"SEGV", "extraction ended by signal 11 (SIGSEGV); no description from it",
+       "FILE_ID.DIZ\nDESC.SDI\n", "From the second try\r\n"},
+  };
+  for (const Route& route : routes) {
+    std::string program = area.Program("tenvo", "unZIP=" + route.command + "\r\n");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(route.name) + " " + c.signal);
+      std::filesystem::remove(log);
+      std::filesystem::remove(area.work + "/files.bbs");
+      Env env = route.env;
+      env["SIG"] = c.signal;
+      RunResult r = area.Run(program, env);
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_EQ(ReadFileBytes(log), c.runs);
+      EXPECT_EQ(area.Listing(),
+                kListingHeader + Prefix("CUT.ZIP", std::filesystem::file_size(path)) + c.entry);
+      std::string line = "tenvo: " + real + ": " + c.warning + "\n";
+      EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find(line), r.err.rfind(line)) << r.err;
+      EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+    }
+  }
+}
+
+// A real member of 65 MiB: unzip, ended at the file-size limit, leaves 64 MiB of it, which is
+// no description, with the directory read in process (the size differs) and without (nothing
+// is checked then but how the extraction ended), started directly or through the shell.
+TEST(ChildRunE2eTest, MemberCutAtTheFileSizeLimitIsNoDescription) {
+  Area area;
+  std::string big = area.files + "/BIG.ZIP";
+  std::string make =
+      "python3 -c \"import sys, zipfile\n"
+      "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+      "  with z.open('FILE_ID.DIZ', 'w', force_zip64=True) as f:\n"
+      "    [f.write(b'A big description\\r\\n' * 65536) for _ in range(55)]\n\" '" +
+      big + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "python3 is needed";
+  SetLocalMtime(big, 1995, 3, 14);
+  std::string real = std::filesystem::canonical(big).string();
+  for (const char* in_process : {"yes", "no"}) {
+    std::string program = area.Program(
+        "tenvo", std::string("InProcess=") + in_process + "\r\nunZIP=unzip -o -j -C -qq\r\n");
+    for (bool shell : {false, true}) {
+      SCOPED_TRACE(std::string(in_process) + (shell ? " shell" : " direct"));
+      std::filesystem::remove(area.work + "/files.bbs");
+      RunResult r = shell ? area.Run(program, {{"COMSPEC", "/bin/sh"}}) : area.Run(program);
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_EQ(area.Listing(), kListingHeader +
+                                    Prefix("BIG.ZIP", std::filesystem::file_size(big)) +
+                                    "No description available.\r\n");
+      EXPECT_NE(r.err.find("tenvo: " + real +
+                           ": extraction stopped: a file reached the limit of 64 MiB\n"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+    }
+  }
+}
+
 // A command of plain words is started without a shell, with the same arguments; forced
 // through the shell (COMSPEC) the very same configuration gives the very same listing, and
 // no archive name changes what runs either way.

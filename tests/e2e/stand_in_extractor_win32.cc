@@ -12,6 +12,17 @@
 //   plant ARCHIVE MEMBER      for an archive named FIRST.*, leaves a folder FILE_ID.DIZ
 //                             holding a file, and a hard link DESC.SDI to the file that
 //                             TENVO_STAND_IN_LINK names; for any other, as describe
+//   args ARCHIVE MEMBER       as describe, and appends to arguments.txt the name of the
+//                             program that started it and each argument in [ ]
+//   handed ARCHIVE MEMBER     reports what it was handed: reads ARCHIVE.zip when that exists
+//                             beside it (as unzip does for an archive that is no ZIP), else
+//                             ARCHIVE, and writes FILE_ID.DIZ holding its first line after
+//                             the first 4 bytes, whether ARCHIVE could be opened for writing
+//                             ("locked" or "writable") and how many entries its folder holds
+//   crash ARCHIVE MEMBER      writes MEMBER in part and ends with the status of an access
+//                             violation (0xC0000005), as a crashed extractor does
+//   /D ...                    as an interpreter that COMSPEC names: notes its command line in
+//                             interpreter.txt, and ends
 // The command line and the heartbeat go to the folder that TENVO_STAND_IN_LOG names (the
 // current directory, which is the run's scratch folder, when it is unset).
 //   bridge KEY ARCHIVE MEMBER runs a Linux extractor under Wine: sh.exe beside this program
@@ -30,6 +41,7 @@
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 // clang-format on
 
 #include <string>
@@ -95,6 +107,27 @@ std::wstring Logged(const std::wstring& name) {
   return std::wstring(dir, n) + L"\\" + name;
 }
 
+// The file name of the program that started this one: cmd.exe for a line it ran.
+std::wstring ParentName() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return L"?";
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  DWORD self = GetCurrentProcessId(), parent = 0;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == self) parent = entry.th32ParentProcessID;
+  }
+  std::wstring name = L"?";
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == parent) name = entry.szExeFile;
+  }
+  CloseHandle(snapshot);
+  return name;
+}
+
 }  // namespace
 
 int main() {
@@ -102,6 +135,10 @@ int main() {
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argv == nullptr || argc < 2) return 2;
   std::wstring mode = argv[1];
+  if (mode == L"/D") {
+    WriteWhole(Logged(L"interpreter.txt"), Oem(GetCommandLineW()) + "\r\n", true);
+    return 0;
+  }
   if (mode == L"await-break") {
     SetConsoleCtrlHandler(OnControl, TRUE);
     DWORD n = 0;
@@ -190,6 +227,52 @@ int main() {
     wchar_t target[MAX_PATH];
     DWORD n = GetEnvironmentVariableW(L"TENVO_STAND_IN_LINK", target, MAX_PATH);
     if (n > 0 && n < MAX_PATH) CreateHardLinkW(L"DESC.SDI", target, nullptr);
+    return 0;
+  }
+  if (mode == L"crash") {
+    WriteWhole(member, "Cut sho");
+    TerminateProcess(GetCurrentProcess(), 0xC0000005);
+  }
+  if (mode == L"handed") {
+    if (member != L"FILE_ID.DIZ") return 0;
+    std::wstring source = archive + L".zip";
+    if (GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES) source = archive;
+    std::string line;
+    HANDLE file = CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      char bytes[64] = {};
+      DWORD got = 0;
+      ReadFile(file, bytes, sizeof bytes, &got, nullptr);
+      CloseHandle(file);
+      if (got > 4) line.assign(bytes + 4, got - 4);
+      line = line.substr(0, line.find_first_of("\r\n"));
+    }
+    HANDLE writer = CreateFileW(archive.c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    bool writable = writer != INVALID_HANDLE_VALUE;
+    if (writable) CloseHandle(writer);
+    int entries = 0;
+    std::wstring folder = archive.substr(0, archive.find_last_of(L"\\/") + 1);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        std::wstring_view name = data.cFileName;
+        if (name != L"." && name != L"..") ++entries;
+      } while (FindNextFileW(find, &data));
+      FindClose(find);
+    }
+    WriteWhole(member, line + (writable ? " writable " : " locked ") + std::to_string(entries) +
+                           " in folder\r\n");
+    return 0;
+  }
+  if (mode == L"args") {
+    std::string logged = "from " + Oem(ParentName()) + "\r\n";
+    for (int i = 1; i < argc; ++i) logged += "[" + Oem(argv[i]) + "]\r\n";
+    WriteWhole(Logged(L"arguments.txt"), logged, true);
+    if (member == L"FILE_ID.DIZ") WriteWhole(member, "Got " + Oem(archive) + "\r\n");
     return 0;
   }
   if (mode == L"describe" || mode == L"plant") {

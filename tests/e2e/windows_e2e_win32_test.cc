@@ -51,8 +51,8 @@ TEST(WindowsE2eTest, ListingBytesConsoleAndExitCode) {
   RunResult run = area.Run(ProgramWithStandIn(area, "describe"));
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   // NTFS (and Wine) return names sorted.
-  EXPECT_EQ(area.Listing(),
-            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + TypedForm(zip) +
+  EXPECT_EQ(area.RunFoldersNamed(area.Listing()),
+            kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + area.HandedOver(zip) +
                 "\r\n" + Prefix("NOTES.TXT", 10) + "No description available.\r\n" +
                 Prefix("PIC.GIF", kGifBytes.size()) + "GIF89a [  32   16    2 ]        \r\n");
   EXPECT_EQ(run.out, Banner() + ProcessingLine(zip) + KindLine("ZIP") + kAdding + Separator() +
@@ -159,10 +159,10 @@ TEST(WindowsE2eTest, ScratchNamesOfAnyKindGoFromTheScratchFolderOnly) {
   std::string zip = area.Add("GOOD.ZIP", kZipBytes);
   RunResult run = area.Run(ProgramWithStandIn(area, "plant"), {{"TENVO_STAND_IN_LINK", shared}});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("FIRST.ZIP", kZipBytes.size()) +
-                                "No description available.\r\n" +
-                                Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " + TypedForm(zip) +
-                                "\r\n");
+  EXPECT_EQ(area.RunFoldersNamed(area.Listing()),
+            kListingHeader + Prefix("FIRST.ZIP", kZipBytes.size()) +
+                "No description available.\r\n" + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " +
+                area.HandedOver(zip) + "\r\n");
   EXPECT_EQ(area.Leftovers(), (std::vector<std::string>{"command-line.txt", "FILE_ID.DIZ"}));
   EXPECT_EQ(ReadFileBytes(own + "\\inner\\x.txt"), "x");
   EXPECT_NE(GetFileAttributesA(shared.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
@@ -180,6 +180,25 @@ TEST(WindowsE2eTest, ExtractorMessagesAreFiltered) {
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   std::string twice = "bad_[2Jname__forged\r\nend\tof it\r\n";
   EXPECT_EQ(run.err.substr(0, 2 * twice.size()), twice + twice);  // FILE_ID.DIZ, DESC.SDI
+}
+
+// An extractor gets the file the program found, under its own name but in a folder of the
+// run's own that holds nothing else: one that tries another name beside it (unzip reads
+// GAME.zip for a GAME that is no ZIP) finds nothing there, and the archive cannot be
+// changed while it runs. The link goes after each run and with the run.
+TEST(WindowsE2eTest, ExtractorIsHandedTheArchiveItself) {
+  Area area;
+  std::string game = area.Add("GAME", std::string("PK\x03\x04", 4) + "game itself\r\n");
+  std::string zip = area.Add("GAME.ZIP", std::string("PK\x03\x04", 4) + "the zip beside\r\n");
+  RunResult run = area.Run(ProgramWithStandIn(area, "handed"));
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("GAME", std::filesystem::file_size(game)) +
+                                "game itself locked 1 in folder\r\n" +
+                                Prefix("GAME.ZIP", std::filesystem::file_size(zip)) +
+                                "the zip beside locked 1 in folder\r\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+  EXPECT_EQ(ReadFileBytes(game), std::string("PK\x03\x04", 4) + "game itself\r\n");
 }
 
 // A UNC path is no DOS path: as either argument it ends the run with that argument's code.
@@ -212,8 +231,9 @@ TEST(WindowsE2eTest, NamesWithCmdCharactersReachTheExtractorAsTheyAre) {
     ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(area.Listing(),
-              kListingHeader + Prefix(upper, kZipBytes.size()) + "Got " + TypedForm(zip) + "\r\n");
+    EXPECT_EQ(
+        area.RunFoldersNamed(area.Listing()),
+        kListingHeader + Prefix(upper, kZipBytes.size()) + "Got " + area.HandedOver(zip) + "\r\n");
     EXPECT_EQ(run.err, "");
   }
 }
@@ -293,8 +313,9 @@ TEST(WindowsE2eTest, QuotedProgramPathInTheConfiguration) {
   std::string program = area.Program("tenvo.exe", "unZIP=\"" + DosForm(copy) + "\" describe\r\n");
   RunResult run = area.Run(program);
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("GOOD.ZIP", kZipBytes.size()) + "Got " +
-                                TypedForm(zip) + "\r\n");
+  EXPECT_EQ(area.RunFoldersNamed(area.Listing()), kListingHeader +
+                                                      Prefix("GOOD.ZIP", kZipBytes.size()) +
+                                                      "Got " + area.HandedOver(zip) + "\r\n");
 }
 
 TEST(WindowsE2eTest, ReadOnlyListingIsNeverWritten) {

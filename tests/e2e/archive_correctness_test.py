@@ -1,0 +1,323 @@
+#!/usr/bin/env python3
+"""The shipped extractor lines against unar's bytes, over every archive there is to hand.
+
+unar reads every version of every archive family Tenvo extracts on Linux, so what it extracts
+is the reference. Every test fixture, every archive of the shared collection of real archives
+(../shared/archives, the old RARs of rar-old/ among them) and ZIPs made here by 7zz (LZMA and
+PPMd, which unzip 6.0 lacks, and bzip2) are checked twice:
+
+- Descriptions: the built tenvo over all of them with the configuration under test, and again
+  with a configuration that gives every family unar's any-case line and reads no directory in
+  process. Every listing entry must be the same.
+- Members: every member at the top of each archive (a name a description could have) is asked
+  of the configuration's lines for its family as Tenvo asks for a description it found in the
+  directory: under its stored spelling, the family's command first and its + lines after it
+  (for a RAR member compressed by RAR 1.5 or 2.0, or solid and not the first, the + lines
+  first), the first file whose size is the listed one taken. What it takes must be unar's
+  bytes.
+
+Families and versions are tenvo's kind and lsar's description of each member (RAR version,
+LHA header level and method, ZIP and ARC method). The table is printed; the test fails on any
+entry or member that is not right. What no Debian extractor reads at all (HAP, UC2, HA, HPACK,
+HYPER, SQZ) has no sample here.
+
+usage: archive_correctness_test.py --tenvo PROGRAM --config CFG --fixtures DIR --shared DIR
+       [--jobs N]
+"""
+
+import argparse
+import collections
+import concurrent.futures
+import json
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+FAMILIES = {"ZIP": "unzip", "ARJ": "unarj", "LHA": "unlha", "ARC": "unarc", "PAK": "unpak",
+            "RAR": "unrar", "ZOO": "unzoo"}
+UNAR_LINE = 'f(){ unar -q -f -D "$1" "$(echo "$2"|sed "s/[A-Za-z]/[\\u&\\l&]/g")";};f'
+NO_DESCRIPTION = b"No description available."
+# Members the shipped lines cannot give, each with the reason.
+KNOWN = {
+    ("archives/lhasa/test/archives/lharc_atari_313a/lz5.lzh", "GPL2"):
+        "an LHarc archive that identification takes for ARC: its directory is read as LHA's, "
+        "but it goes to ARC's lines, and nomarch cannot read it",
+}
+# Names a description member could have: what Tenvo ever asks an extractor for.
+PLAIN_NAME = re.compile(r"[A-Za-z0-9._$~!#-]+")
+
+
+def config_lines(path):
+    """The family commands and + lines of a configuration, read as tenvo reads them: lines
+    end at CR or LF, 80 characters count, a line of 10 characters or fewer is a comment."""
+    first, further = {}, collections.defaultdict(list)
+    with open(path, "rb") as f:
+        for raw in re.split(rb"\r\n|\r|\n", f.read()):
+            line = raw[:80].decode("latin-1")
+            key, sep, value = line.partition("=")
+            if not sep or len(line) <= 10:
+                continue
+            key, value = key.strip(" \t\0").lower(), value.strip(" \t\0")
+            if key.endswith("+"):
+                if value:
+                    further[key[:-1]].append(value)
+                else:
+                    further[key[:-1]] = []
+            else:
+                first[key] = value
+    return first, further
+
+
+def reference_config(path):
+    text = "InProcess=no\r\n" + "".join(f"{key}={UNAR_LINE}\r\n" for key in FAMILIES.values())
+    with open(path, "w", newline="") as f:
+        f.write(text)
+
+
+def made_zips(root):
+    """ZIPs of the methods unzip 6.0 cannot unpack, made by 7zz."""
+    made = []
+    src = os.path.join(root, "src")
+    os.makedirs(src)
+    with open(os.path.join(src, "FILE_ID.DIZ"), "wb") as f:
+        f.write(b"  Packed by 7zz\r\n  with a method unzip lacks.\r\n" * 4)
+    for method in ("LZMA", "PPMd", "BZip2"):
+        target = os.path.join(root, f"made-{method}.zip")
+        subprocess.run(["7zz", "a", "-bd", "-tzip", f"-mm={method}", target, "FILE_ID.DIZ"],
+                       cwd=src, check=True, stdout=subprocess.DEVNULL)
+        made.append(target)
+    return made
+
+
+def samples(fixtures, shared, root):
+    paths = [os.path.join(fixtures, n) for n in sorted(os.listdir(fixtures))
+             if not n.endswith((".md", ".sh", ".py"))]
+    listing = os.path.join(shared, "families.tsv")
+    if not os.path.exists(listing):
+        sys.exit(f"the shared archive collection is not at {shared}")
+    with open(listing) as f:
+        next(f)
+        paths += [os.path.join(shared, line.split("\t")[0]) for line in f if line.strip()]
+    old = os.path.join(shared, "rar-old")
+    paths += [os.path.join(old, n) for n in sorted(os.listdir(old))]
+    return [os.path.abspath(p) for p in paths] + made_zips(root)
+
+
+def run_tenvo(tenvo, config, area, work):
+    """One run over the area: each file's kind (as announced) and listing entry, by name."""
+    os.makedirs(work)
+    emulator = shlex.split(os.environ.get("TENVO_EMULATOR", ""))
+    done = subprocess.run(emulator + [tenvo, "--config", config, area, "files.bbs"], cwd=work,
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=600,
+                          env=dict(os.environ, LC_ALL="C"))
+    kinds, current = {}, None
+    for line in done.stdout.decode("latin-1").split("\r\n"):
+        if line.startswith("Processing: "):
+            current = line.rsplit("\\", 1)[1]
+        elif line.startswith("Assuming file is a: ") and current:
+            kinds[current] = line[len("Assuming file is a: "):]
+    entries, name = {}, None
+    with open(os.path.join(work, "files.bbs"), "rb") as f:
+        for line in f.read().split(b"\r\n"):
+            if line[:1] not in (b" ", b"") and not line.startswith((b"Filename", b"=====")):
+                name = line.split(b" ", 1)[0].decode("latin-1")
+                entries[name] = line + b"\r\n"
+            elif name and line:
+                entries[name] += line + b"\r\n"
+    return kinds, entries
+
+
+def members_of(archive):
+    """The members at the top of the archive as lsar lists them: name, size, version label,
+    whether the further extractors come first for it, and the format."""
+    done = subprocess.run(["lsar", "-j", archive], stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, timeout=120)
+    try:
+        listing = json.loads(done.stdout)
+    except ValueError:
+        return []
+    members = []
+    for entry in listing.get("lsarContents", []):
+        name = entry.get("XADFileName", "")
+        if entry.get("XADIsDirectory") or entry.get("XADIsLink") or "/" in name:
+            continue
+        if not PLAIN_NAME.fullmatch(name) or entry.get("XADIsEncrypted"):
+            continue
+        version = entry.get("RARCompressionVersion")
+        method = entry.get("XADCompressionName", "?")
+        if version is not None:
+            label = f"RAR {version / 10:.1f}" + (", solid" if entry.get("RARSolidIndex") else "")
+        elif "LHAHeaderLevel" in entry:
+            label = f"level {entry['LHAHeaderLevel']} {method}"
+        else:
+            label = method
+        size = entry.get("XADFileSize", 0)
+        compressed = entry.get("XADCompressedSize", size) != size
+        further_first = version is not None and (
+            (compressed and version < 29) or bool(entry.get("RARSolidIndex")))
+        members.append((name, size, label, further_first, entry.get("XADIndex", -1)))
+    return members
+
+
+def clear(directory):
+    for name in os.listdir(directory):
+        path = os.path.join(directory, name)
+        if os.path.isdir(path) and not os.path.islink(path):
+            shutil.rmtree(path, ignore_errors=True)
+        else:
+            os.unlink(path)
+
+
+def extract(line, archive, member, scratch):
+    """What one line leaves for the member, as tenvo finds it: a regular file of the member's
+    name in any case at the top of the scratch folder, or None."""
+    clear(scratch)
+    subprocess.run(["/bin/sh", "-c", f"{line} {shlex.quote(archive)} {member}"], cwd=scratch,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=120)
+    for name in os.listdir(scratch):
+        path = os.path.join(scratch, name)
+        if name.upper() == member.upper() and os.path.isfile(path) and not os.path.islink(path):
+            with open(path, "rb") as f:
+                return f.read()
+    return None
+
+
+def unar_reference(archive, count, directory):
+    """unar's files for the archive, and the indexes of the members it unpacked without an
+    error: when the whole run fails, each member is unpacked alone, so that one member unar
+    cannot read (damaged, or a method it gets wrong) does not leave the others unchecked."""
+    def unpack(target, *which):
+        return subprocess.run(["unar", "-q", "-f", "-D", "-o", target, archive, *which],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=120).returncode
+    if unpack(directory) == 0:
+        return {i: directory for i in range(count)}
+    good = {}
+    for i in range(count):
+        target = f"{directory}-{i}"
+        if unpack(target, "-i", str(i)) == 0:
+            good[i] = target
+    return good
+
+
+def check_archive(archive, family, first, further, root):
+    """Every top member of one archive: (label, verdict, member) per member, the verdict
+    right, wrong, or None when unar cannot unpack the member either."""
+    key = FAMILIES[family]
+    work = tempfile.mkdtemp(prefix="m-", dir=root)
+    scratch = os.path.join(work, "scratch")
+    os.makedirs(scratch)
+    members = members_of(archive)
+    count = max((m[4] for m in members), default=-1) + 1
+    unpacked = unar_reference(archive, count, os.path.join(work, "unar"))
+    results = []
+    for name, size, label, further_first, index in members:
+        expected = None
+        if index in unpacked:
+            path = os.path.join(unpacked[index], name)
+            if os.path.isfile(path) and os.path.getsize(path) == size:
+                with open(path, "rb") as f:
+                    expected = f.read()
+        lines = [first.get(key, "")] + further.get(key, [])
+        if family == "RAR" and further_first:
+            lines = lines[1:] + lines[:1]
+        got = None
+        for line in lines:
+            if not line:
+                continue
+            left = extract(line, archive, name, scratch)
+            if left is not None and len(left) == size:
+                got = left
+                break
+        verdict = None if expected is None else got == expected
+        results.append((label, verdict, name))
+    shutil.rmtree(work, ignore_errors=True)
+    return results
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tenvo", required=True)
+    parser.add_argument("--config", required=True)
+    parser.add_argument("--fixtures", required=True)
+    parser.add_argument("--shared", required=True)
+    parser.add_argument("--jobs", type=int, default=8)
+    args = parser.parse_args()
+    args.tenvo, args.config = os.path.abspath(args.tenvo), os.path.abspath(args.config)
+    for tool in ("unar", "lsar", "7zz"):
+        if shutil.which(tool) is None:
+            sys.exit(f"{tool} is needed (Debian packages unar and 7zip)")
+
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="tenvo-correct-") as root:
+        paths = samples(args.fixtures, os.path.join(args.shared, "archives"), root)
+        area = os.path.join(root, "area")
+        os.makedirs(area)
+        source = {}
+        for i, path in enumerate(paths):
+            name = f"S{i:04d}"
+            shutil.copyfile(path, os.path.join(area, name))
+            source[name] = path
+        unar_cfg = os.path.join(root, "unar.cfg")
+        reference_config(unar_cfg)
+        kinds, expected = run_tenvo(args.tenvo, unar_cfg, area, os.path.join(root, "w-unar"))
+        _, got = run_tenvo(args.tenvo, args.config, area, os.path.join(root, "w-cfg"))
+
+        table = collections.defaultdict(lambda: [0, 0, 0])  # archives, with a description, right
+        for name, path in source.items():
+            family = kinds.get(name)
+            if family not in FAMILIES:
+                continue
+            row = table[family]
+            row[0] += 1
+            want = expected.get(name, b"")
+            described = NO_DESCRIPTION not in want.split(b"\r\n", 1)[0]
+            row[1] += described
+            if got.get(name) == want:
+                row[2] += 1
+            else:
+                failures.append(f"{path}: listed {got.get(name)!r}, unar gives {want!r}")
+        print("Descriptions, the listing against unar's:")
+        print(f"  {'family':6} {'archives':>8} {'with one':>8} {'right':>6}")
+        for family in FAMILIES:
+            if family in table:
+                a, d, r = table[family]
+                print(f"  {family:6} {a:8} {d:8} {r:6}")
+
+        first, further = config_lines(args.config)
+        jobs = [(source[n], kinds[n]) for n in source if kinds.get(n) in FAMILIES]
+        members = collections.defaultdict(lambda: [0, 0, 0])  # members, right, no reference
+        with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+            futures = {pool.submit(check_archive, p, f, first, further, root): (p, f)
+                       for p, f in jobs}
+            for future in concurrent.futures.as_completed(futures):
+                path, family = futures[future]
+                for label, verdict, member in future.result():
+                    row = members[(family, label)]
+                    row[0] += 1
+                    row[1] += verdict is True
+                    row[2] += verdict is None
+                    known = KNOWN.get((os.path.relpath(path, args.shared), member))
+                    if verdict is False and not known:
+                        failures.append(f"{path}: member {member} ({family} {label}) is not "
+                                        "unar's bytes")
+        print("Members at the top of each archive, the lines against unar's bytes:")
+        print(f"  {'family':6} {'version or method':28} {'members':>7} {'right':>6} "
+              f"{'unar cannot':>11}")
+        for (family, label), (n, r, none) in sorted(members.items()):
+            print(f"  {family:6} {label:28} {n:7} {r:6} {none:11}")
+        for (where, member), why in sorted(KNOWN.items()):
+            print(f"  not right, and why: {where} {member}: {why}")
+
+    for failure in sorted(failures):
+        print("WRONG:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
