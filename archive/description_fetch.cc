@@ -167,10 +167,11 @@ void FetchDescription(const Str255& path, const ArchiveKind& kind, const Str255&
   if (ReadsArchivesInProcess()) {
     DescriptionMembers members;
     bool listed = false;
+    ArchiveKind read_as = kind;
     {
       ByteFile file;
       if (file.OpenReadingResult(path)) {
-        listed = ReadMemberDirectory(kind, file, members);
+        listed = ReadMemberDirectory(kind, file, members, &read_as);
         file.Close();
         IoResult();
       }
@@ -178,6 +179,15 @@ void FetchDescription(const Str255& path, const ArchiveKind& kind, const Str255&
     // Two members of one name in different case are left to the extractor, which decides
     // which of them is the description as it always did.
     if (listed && members.diz.count <= 1 && members.sdi.count <= 1) {
+      // A file taken for ARC whose directory is LHarc's goes to the LHA extractors, which
+      // read it, unless the configuration turned LHA off; the ARC ones cannot.
+      ArchiveFamily read_family = ArchiveFamily::kLha;
+      if (!(read_as == kind) && FamilyOfKind(read_as, read_family) &&
+          !ExtractorCommand(read_family).Empty()) {
+        FetchListed(path, read_as, ExtractorCommand(read_family), members, diz_free, sdi_free,
+                    fetched);
+        return;
+      }
       FetchListed(path, kind, command, members, diz_free, sdi_free, fetched);
       return;
     }

@@ -26,8 +26,11 @@ bool ReadZooDirectory(ByteFile& file, DescriptionMembers& members);
 // RAR 1.5 to 4 and RAR 5.
 bool ReadRarDirectory(ByteFile& file, DescriptionMembers& members);
 
-// The reader of the kind's family, ZIP's included; false for a family without one.
-bool ReadMemberDirectory(const ArchiveKind& kind, ByteFile& file, DescriptionMembers& members);
+// The reader of the kind's family, ZIP's included; false for a family without one. READ_AS,
+// when given, is set to the kind whose directory was read: the kind itself, or LHA for a file
+// taken for ARC or PAK whose headers are LHarc's.
+bool ReadMemberDirectory(const ArchiveKind& kind, ByteFile& file, DescriptionMembers& members,
+                         ArchiveKind* read_as = nullptr);
 
 }  // namespace tenvo
 

@@ -193,14 +193,19 @@ bool ReadRarDirectory(ByteFile& file, DescriptionMembers& members) {
   return false;
 }
 
-bool ReadMemberDirectory(const ArchiveKind& kind, ByteFile& file, DescriptionMembers& members) {
+bool ReadMemberDirectory(const ArchiveKind& kind, ByteFile& file, DescriptionMembers& members,
+                         ArchiveKind* read_as) {
+  if (read_as != nullptr) *read_as = kind;
   if (kind == "ZIP") return ReadZipDirectory(file, members);
   if (kind == "ARJ") return ReadArjDirectory(file, members);
   if (kind == "LHA") return ReadLhaDirectory(file, members);
   // An LHarc header of 26 bytes begins with 1A, as ARC's and PAK's do, and an archive of
   // them is taken for ARC: read whole as what it is, its own directory says what it holds.
   if (kind == "ARC" || kind == "PAK") {
-    return ReadArcDirectory(file, members) || ReadLhaDirectory(file, members);
+    if (ReadArcDirectory(file, members)) return true;
+    if (!ReadLhaDirectory(file, members)) return false;
+    if (read_as != nullptr) *read_as = ArchiveKind("LHA");
+    return true;
   }
   if (kind == "ZOO") return ReadZooDirectory(file, members);
   if (kind == "RAR") return ReadRarDirectory(file, members);

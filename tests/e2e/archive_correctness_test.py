@@ -41,12 +41,6 @@ FAMILIES = {"ZIP": "unzip", "ARJ": "unarj", "LHA": "unlha", "ARC": "unarc", "PAK
             "RAR": "unrar", "ZOO": "unzoo"}
 UNAR_LINE = 'f(){ unar -q -f -D "$1" "$(echo "$2"|sed "s/[A-Za-z]/[\\u&\\l&]/g")";};f'
 NO_DESCRIPTION = b"No description available."
-# Members the shipped lines cannot give, each with the reason.
-KNOWN = {
-    ("archives/lhasa/test/archives/lharc_atari_313a/lz5.lzh", "GPL2"):
-        "an LHarc archive that identification takes for ARC: its directory is read as LHA's, "
-        "but it goes to ARC's lines, and nomarch cannot read it",
-}
 # Names a description member could have: what Tenvo ever asks an extractor for.
 PLAIN_NAME = re.compile(r"[A-Za-z0-9._$~!#-]+")
 
@@ -133,7 +127,8 @@ def run_tenvo(tenvo, config, area, work):
 
 def members_of(archive):
     """The members at the top of the archive as lsar lists them: name, size, version label,
-    whether the further extractors come first for it, and the format."""
+    whether the further extractors come first for it, its index, and whether the archive's
+    headers are LHarc's."""
     done = subprocess.run(["lsar", "-j", archive], stdout=subprocess.PIPE,
                           stderr=subprocess.DEVNULL, timeout=120)
     try:
@@ -141,6 +136,7 @@ def members_of(archive):
     except ValueError:
         return []
     members = []
+    lharc = listing.get("lsarFormatName") == "LZH"
     for entry in listing.get("lsarContents", []):
         name = entry.get("XADFileName", "")
         if entry.get("XADIsDirectory") or entry.get("XADIsLink") or "/" in name:
@@ -159,7 +155,7 @@ def members_of(archive):
         compressed = entry.get("XADCompressedSize", size) != size
         further_first = version is not None and (
             (compressed and version < 29) or bool(entry.get("RARSolidIndex")))
-        members.append((name, size, label, further_first, entry.get("XADIndex", -1)))
+        members.append((name, size, label, further_first, entry.get("XADIndex", -1), lharc))
     return members
 
 
@@ -208,7 +204,6 @@ def unar_reference(archive, count, directory):
 def check_archive(archive, family, first, further, root):
     """Every top member of one archive: (label, verdict, member) per member, the verdict
     right, wrong, or None when unar cannot unpack the member either."""
-    key = FAMILIES[family]
     work = tempfile.mkdtemp(prefix="m-", dir=root)
     scratch = os.path.join(work, "scratch")
     os.makedirs(scratch)
@@ -216,7 +211,9 @@ def check_archive(archive, family, first, further, root):
     count = max((m[4] for m in members), default=-1) + 1
     unpacked = unar_reference(archive, count, os.path.join(work, "unar"))
     results = []
-    for name, size, label, further_first, index in members:
+    for name, size, label, further_first, index, lharc in members:
+        # An LHarc archive taken for ARC or PAK goes to the LHA lines, as its directory says.
+        key = FAMILIES["LHA" if lharc and family in ("ARC", "PAK") else family]
         expected = None
         if index in unpacked:
             path = os.path.join(unpacked[index], name)
@@ -302,8 +299,7 @@ def main():
                     row[0] += 1
                     row[1] += verdict is True
                     row[2] += verdict is None
-                    known = KNOWN.get((os.path.relpath(path, args.shared), member))
-                    if verdict is False and not known:
+                    if verdict is False:
                         failures.append(f"{path}: member {member} ({family} {label}) is not "
                                         "unar's bytes")
         print("Members at the top of each archive, the lines against unar's bytes:")
@@ -311,8 +307,6 @@ def main():
               f"{'unar cannot':>11}")
         for (family, label), (n, r, none) in sorted(members.items()):
             print(f"  {family:6} {label:28} {n:7} {r:6} {none:11}")
-        for (where, member), why in sorted(KNOWN.items()):
-            print(f"  not right, and why: {where} {member}: {why}")
 
     for failure in sorted(failures):
         print("WRONG:", failure)

@@ -155,6 +155,52 @@ TEST(InProcessE2eTest, EveryFamilysDirectoryDecidesAndChecks) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
+// An LHarc archive whose first member has a four-character name begins with 1A, as ARC does,
+// and is taken for ARC; its description member goes to the LHA extractors, which read it,
+// not to ARC's, which cannot. With LHA's line emptied it goes to ARC's, as before.
+TEST(InProcessE2eTest, LharcArchiveTakenForArcGoesToTheLhaExtractors) {
+  Area area;
+  // LHarc 1.x level-0 headers, members stored (-lz4-, which no LHA signature names), each with
+  // its CRC-16; a 0 byte ends the archive.
+  std::string make =
+      "python3 -c \"import struct, sys\n"
+      "def crc16(data):\n"
+      "  crc = 0\n"
+      "  for b in data:\n"
+      "    crc ^= b\n"
+      "    for _ in range(8): crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1\n"
+      "  return crc\n"
+      "out = b''\n"
+      "for name, body in [(b'READ', b'Read me.\\r\\n'),\n"
+      "                   (b'FILE_ID.DIZ', b'  An LHarc archive\\r\\n  taken for ARC.\\r\\n')]:\n"
+      "  rest = b'-lz4-' + struct.pack('<IIIBBB', len(body), len(body), 0x1E6E6000, 0x20, 0,\n"
+      "                                len(name)) + name + struct.pack('<H', crc16(body))\n"
+      "  out += bytes([len(rest), sum(rest) & 0xFF]) + rest + body\n"
+      "open(sys.argv[1], 'wb').write(out + b'\\0')\n"
+      "\" '" +
+      area.files + "/ODD.LZH'";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "python3 is needed";
+  ASSERT_EQ(ReadFileBytes(area.files + "/ODD.LZH").substr(0, 1), "\x1A");
+  SetLocalMtime(area.files + "/ODD.LZH", 1995, 3, 14);
+  std::string path = area.files + "/ODD.LZH";
+  const std::string entry = Prefix("ODD.LZH", std::filesystem::file_size(path)) +
+                            "  An LHarc archive\r\n" + kIndent + "  taken for ARC.\r\n";
+  RunResult r = area.Run(area.Program("tenvo", ShippedConfig()));
+  EXPECT_EQ(r.out, OneFileConsole(ProcessingLine(path) + KindLine("ARC") + kAdding));
+  EXPECT_EQ(area.Listing(), kListingHeader + entry);
+  EXPECT_EQ(r.err, "");
+  std::filesystem::remove(area.work + "/files.bbs");
+  std::string without_lha = ShippedConfig();
+  std::size_t line = without_lha.find("\nunLHA=");
+  ASSERT_NE(line, std::string::npos);
+  // A line of more than ten characters whose command is empty stops LHA from being extracted.
+  without_lha.insert(line + 7, "          \r\nIgnored=");
+  area.Run(area.Program("tenvo", without_lha));
+  EXPECT_EQ(area.Listing(), kListingHeader + Prefix("ODD.LZH", std::filesystem::file_size(path)) +
+                                "No description available.\r\n");
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
 // The family's command gets the stored spelling of a member the directory lists; an archive
 // whose directory cannot be read, or every archive with in-process reading off, goes to the
 // family's "?" command, asked for FILE_ID.DIZ and then DESC.SDI as named. Without a "?" line
