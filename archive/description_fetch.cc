@@ -182,13 +182,10 @@ void FetchDescription(const Str255& path, const ArchiveKind& kind, const Str255&
       // A file taken for ARC whose directory is LHarc's goes to the LHA extractors, which
       // read it, unless the configuration turned LHA off; the ARC ones cannot.
       ArchiveFamily read_family = ArchiveFamily::kLha;
-      if (!(read_as == kind) && FamilyOfKind(read_as, read_family) &&
-          !ExtractorCommand(read_family).Empty()) {
-        FetchListed(path, read_as, ExtractorCommand(read_family), members, diz_free, sdi_free,
-                    fetched);
-        return;
-      }
-      FetchListed(path, kind, command, members, diz_free, sdi_free, fetched);
+      bool as_read = !(read_as == kind) && FamilyOfKind(read_as, read_family) &&
+                     !ExtractorCommand(read_family).Empty();
+      FetchListed(path, as_read ? read_as : kind, as_read ? ExtractorCommand(read_family) : command,
+                  members, diz_free, sdi_free, fetched);
       return;
     }
   }

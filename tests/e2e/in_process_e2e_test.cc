@@ -28,6 +28,19 @@ std::string ConfigWithoutInProcess() {
   return config;
 }
 
+// The lines of a run log, sorted: the order of a directory's files is the file system's.
+std::vector<std::string> SortedLines(const std::string& path) {
+  std::string text = ReadFileBytes(path);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
 // ZIPs that Python's zipfile writes, each member (name, method, text) as given.
 void MakeZip(const std::string& path, const std::string& members) {
   std::string make =
@@ -89,14 +102,7 @@ TEST(InProcessE2eTest, TheDirectorySaysWhichRunsHappen) {
   std::string program = area.Program("tenvo", "InProcess=yes\r\nunZIP=" + fake + "\r\n");
   RunResult r = area.Run(program);
   EXPECT_EQ(r.exit_code, 0);
-  std::string runs = ReadFileBytes(log);
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < runs.size();) {
-    std::size_t end = runs.find('\n', at);
-    lines.push_back(runs.substr(at, end - at));
-    at = end + 1;
-  }
-  std::sort(lines.begin(), lines.end());
+  std::vector<std::string> lines = SortedLines(log);
   EXPECT_EQ(lines, (std::vector<std::string>{"BZIP2.ZIP desc.sdi", "DAMAGED.ZIP FILE_ID.DIZ",
                                              "GAME DESC.SDI", "GAME FILE_ID.DIZ"}));
   EXPECT_NE(r.err.find("tenvo: " + area.files +
@@ -132,14 +138,7 @@ TEST(InProcessE2eTest, EveryFamilysDirectoryDecidesAndChecks) {
   area.AddFixture("both.rar", "both.rar");
   RunResult r = area.Run(area.Program("tenvo", config));
   EXPECT_EQ(r.exit_code, 0);
-  std::string runs = ReadFileBytes(log);
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < runs.size();) {
-    std::size_t end = runs.find('\n', at);
-    lines.push_back(runs.substr(at, end - at));
-    at = end + 1;
-  }
-  std::sort(lines.begin(), lines.end());
+  std::vector<std::string> lines = SortedLines(log);
   EXPECT_EQ(lines, (std::vector<std::string>{"both.rar DESC.SDI", "both.rar FILE_ID.DIZ",
                                              "lower.lzh file_id.diz"}));
   for (const char* warned :
@@ -232,15 +231,7 @@ TEST(InProcessE2eTest, UnreadableDirectoriesGoToTheAnyCaseCommand) {
     std::filesystem::remove(area.work + "/files.bbs");
     RunResult r = area.Run(area.Program("tenvo", c.config));
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    std::string runs = ReadFileBytes(log);
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < runs.size();) {
-      std::size_t end = runs.find('\n', at);
-      lines.push_back(runs.substr(at, end - at));
-      at = end + 1;
-    }
-    std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, c.runs) << c.config;
+    EXPECT_EQ(SortedLines(log), c.runs) << c.config;
   }
 }
 
