@@ -17,9 +17,10 @@ struct CommandLine {
   bool config_given = false;
   Str255 config;
   // Set when the options are not understood (an unknown "--word", or --config without its
-  // file): that argument as given. The run is then a usage error.
+  // file): that argument as given, and what is wrong with it. The run is then a usage error.
   bool bad = false;
   Str255 bad_option;
+  bool bad_missing_file = false;  // --config was the last word: it needs a FILE
   // Where the two arguments begin among ArgumentText's, and how many there are after the
   // options.
   int first_argument = 1;

@@ -1,7 +1,10 @@
 #include "app/run_driver.h"
 
+#include <string>
+
 #include "app/command_line.h"
 #include "app/listing_guard.h"
+#include "app/listing_outcome.h"
 #include "app/option_texts.h"
 #include "app/replaced_listing.h"
 #include "base/stop.h"
@@ -25,6 +28,22 @@ constexpr const char* kTitle =
 constexpr const char* kCredit = "Written by Orlan; this edition runs on " TENVO_BUILT_FOR ".";
 
 void OnUserBreak() {
+  StopOnBreak();
+}
+
+// A usage error: what was wrong, and how to run the program, on the sysop's channel too, so
+// that a log tells a typing error from a break.
+[[noreturn]] void StopOnUsageError(const CommandLine& command_line) {
+  if (command_line.bad_missing_file) {
+    WriteSysopLine("--config needs a FILE");
+  } else if (command_line.bad) {
+    WriteSysopLine(command_line.bad_option.ToStd() + ": unknown option");
+  } else {
+    WriteSysopLine("two arguments expected, got " + std::to_string(command_line.argument_count));
+  }
+  WriteSysopLine(
+      "usage: tenvo [OPTIONS] <files_to_query> <text_file_output> (tenvo --help lists the "
+      "options)");
   Stop(kExitUsage);
 }
 
@@ -62,13 +81,7 @@ void RunTenvo() {
   console.WriteLn(kTitle);
   console.WriteLn(kCredit);
   WriteSeparatorLine();
-  if (command_line.bad || command_line.argument_count != 2) {
-    if (command_line.bad) {
-      SysopWrite("tenvo: " + command_line.bad_option.ToStd() +
-                 ": unknown option (tenvo --help lists the options)");
-    }
-    Stop(kExitUsage);
-  }
+  if (command_line.bad || command_line.argument_count != 2) StopOnUsageError(command_line);
 
   if (command_line.config_given) {
     LoadConfigurationFrom(command_line.config, true);
@@ -84,6 +97,13 @@ void RunTenvo() {
   if (DosErrorCode() != 0) Stop(kExitNoFiles);
 
   FileSpec listing_spec = ResolveArgument(command_line.first_argument + 1, kExitIoCheck);
+  // A directory would be taken for the pattern of every file in it, which cannot be created:
+  // the sysop hears which path it was and why, as for any other listing that cannot be made.
+  Str255 listing_argument = ArgumentText(command_line.first_argument + 1);
+  if (IsDirectory(listing_argument)) {
+    NoteHostFailure(HostPathForMessage(listing_argument), "is a directory, not a listing file");
+    Stop(kExitIoCheck);
+  }
   // Extractors run, and description files appear, in a folder of the run's own: never in the
   // sysop's current directory, which may be the file area itself, another run's, or one this
   // account cannot write.
@@ -92,21 +112,25 @@ void RunTenvo() {
   static TextFile listing;
   listing.UseLfLineEnds(CurrentListingStyle().lf_line_ends);
   bool listing_exists = FileExists(listing_spec.spelled);
+  NoteListingNamed(listing_spec.spelled, listing_exists);
   if (listing_exists) RefuseListingThatIsNotText(listing_spec.spelled);
   if (command_line.replace) {
     if (listing_exists) NoteListingIdentity(listing_spec.spelled);
     StartFreshListing(listing, listing_spec.spelled, listing_exists);
+    NoteListingReplaced();
     NoteListingIdentity(FreshListingName());
     if (CurrentListingStyle().header) WriteListingHeader(listing);
   } else if (listing_exists) {
     listing.Assign(listing_spec.spelled);
     listing.Append();
     CheckIo();
+    NoteListingOpened(listing, false);
     NoteListingIdentity(listing_spec.spelled);
   } else {
     listing.Assign(listing_spec.spelled);
     listing.Rewrite();
     CheckIo();
+    NoteListingOpened(listing, true);
     NoteListingIdentity(listing_spec.spelled);
     if (CurrentListingStyle().header) WriteListingHeader(listing);
   }

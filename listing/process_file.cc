@@ -62,12 +62,10 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   Str255 command = CommandForFile(full_name, kind);
   FetchedDescription fetched;
   if (!command.Empty()) FetchDescription(full_name, kind, command, diz_free, sdi_free, fetched);
-  if (fetched.in_memory) {
-    CopyDescriptionBytes(listing, fetched.bytes);
-    CountListed(Tally::kFromArchive);
-  } else if (fetched.file != nullptr) {
-    CopyDescription(listing, fetched.file);
-    CountListed(Tally::kFromArchive);
+  if (fetched.in_memory || fetched.file != nullptr) {
+    bool described = fetched.in_memory ? CopyDescriptionBytes(listing, fetched.bytes)
+                                       : CopyDescription(listing, fetched.file);
+    CountListed(described ? Tally::kFromArchive : Tally::kUndescribed);
   } else {
     ImageSummary image = DescribeImage(full_name);
     if (!image.type_text.Empty()) {

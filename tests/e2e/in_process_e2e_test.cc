@@ -145,7 +145,7 @@ TEST(InProcessE2eTest, EveryFamilysDirectoryDecidesAndChecks) {
        {"lower.lzh: file_id.diz", "both.rar: FILE_ID.DIZ", "both.rar: DESC.SDI"}) {
     EXPECT_NE(r.err.find("/" + std::string(warned) +
                          " as extracted does not match the archive's "
-                         "directory ("),
+                         "directory; no description from it ("),
               std::string::npos)
         << warned << "\n"
         << r.err;
