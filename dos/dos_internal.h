@@ -27,12 +27,13 @@ bool IsScratchName(std::string_view dos_name);
 
 // A child's standard error as the sysop is shown it: cut into its lines (at LF, or CR LF), each
 // written to the sysop's channel as "tenvo: SUBJECT: PROGRAM: TEXT", where SUBJECT is the host
-// path of the file the child was handed and PROGRAM the file name of the program. HANDED, the path by which it was handed, is written
-// as SUBJECT wherever the text names it, before the text is cut, so that a line end in the
-// name cuts nothing. A CR that is not just before an LF is a "_", as every control byte is on
-// that channel; blank lines are left out, and a line longer than kMostLineBytes is cut into
-// several. A CR at the end of a chunk, and what may be the start of HANDED, wait for the next
-// chunk; what is left without a line end is written at Finish, or when the lines go.
+// path of the file the child was handed and PROGRAM the file name of the program. HANDED, the
+// path by which the file was handed, is written as SUBJECT wherever the text names it, before
+// the text is cut, so that a line end in the name cuts nothing. A CR that is not just before
+// an LF is a "_", as every control byte is on that channel; blank lines are left out, and a
+// line longer than kMostLineBytes is cut into several. A CR at the end of a chunk, and what
+// may be the start of HANDED, wait for the next chunk; what is left without a line end is
+// written at Finish, or when the lines go.
 class ChildErrorLines {
  public:
   static constexpr std::size_t kMostLineBytes = 4096;
