@@ -437,7 +437,8 @@ TEST(ArchiveE2eTest, FailingExtractorsAndTheirErrorOutput) {
     RunResult r = area.Run(program);
     EXPECT_EQ(r.out,
               OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path)));
-    EXPECT_EQ(r.err, "tenvo: " + path + ": fails.sh: fails: cannot read FILE_ID.DIZ\ntenvo: " + path +
+    EXPECT_EQ(r.err, "tenvo: " + path +
+                         ": fails.sh: fails: cannot read FILE_ID.DIZ\ntenvo: " + path +
                          ": fails.sh: fails: cannot read DESC.SDI\n" + CountsLine(1, 0, 0, 1, 0));
     EXPECT_EQ(area.Listing(), kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(path)) +
                                   "No description available.\r\n");

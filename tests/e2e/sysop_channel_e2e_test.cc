@@ -42,9 +42,10 @@ TEST(SysopChannelE2eTest, ErrorLineNamesTheFileAndTheHostsReason) {
     RunResult r = RunTenvo({area.files, "missing/files.bbs"}, {.cwd = area.work});
     EXPECT_EQ(r.exit_code, 7);
     EXPECT_EQ(r.out, Banner() + ErrorReport(7));
-    EXPECT_EQ(r.err, "tenvo: " + Real(area.work) +
-                         "/missing/files.bbs: No such file or directory\ntenvo: " + Real(area.work) +
-                         "/missing/files.bbs was not created\n" + NoFilesCounts());
+    EXPECT_EQ(r.err,
+              "tenvo: " + Real(area.work) +
+                  "/missing/files.bbs: No such file or directory\ntenvo: " + Real(area.work) +
+                  "/missing/files.bbs was not created\n" + NoFilesCounts());
   }
   {
     // Nothing matches the files to query.
@@ -81,13 +82,15 @@ TEST(SysopChannelE2eTest, UnreadableConfigurationIsNamedByItsRealPath) {
   } else {
     EXPECT_EQ(r.exit_code, 7);
     EXPECT_EQ(r.out, Banner() + ErrorReport(7));
-    EXPECT_EQ(r.err, "tenvo: " + Real(real) + ": Permission denied\n" + kNotChanged + NoFilesCounts());
+    EXPECT_EQ(r.err,
+              "tenvo: " + Real(real) + ": Permission denied\n" + kNotChanged + NoFilesCounts());
   }
   // A configuration file that is a folder cannot be read by anyone.
   RunResult folder = RunTenvo({"--config", etc, area.files, "files.bbs"}, {.cwd = area.work});
   EXPECT_EQ(folder.exit_code, 7);
   EXPECT_EQ(folder.out, Banner() + ErrorReport(7));
-  EXPECT_EQ(folder.err, "tenvo: " + Real(etc) + ": Is a directory\n" + kNotChanged + NoFilesCounts());
+  EXPECT_EQ(folder.err,
+            "tenvo: " + Real(etc) + ": Is a directory\n" + kNotChanged + NoFilesCounts());
 }
 
 // A configured extractor that is not installed: one warning for the run, however many
