@@ -151,7 +151,13 @@ ChildEnd WaitForGroup(pid_t group, int time_limit_seconds, const sigset_t& child
       if (ended == group) child_status = status;
       if (ended == group || (ended < 0 && errno == ECHILD)) child_running = false;
     }
+    // The child itself may end between the two looks and be reaped here: its status is kept,
+    // or a signal that ended it would pass for a clean end.
     while ((ended = waitpid(-group, &status, WNOHANG)) > 0) {
+      if (ended == group) {
+        child_status = status;
+        child_running = false;
+      }
     }
     relay.Drain(false);
     if (!child_running && kill(-group, 0) != 0 && errno == ESRCH) break;

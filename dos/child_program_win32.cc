@@ -341,10 +341,14 @@ ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_l
   std::string_view first = line;
   first.remove_prefix(std::min(first.find_first_not_of(" \t"), first.size()));
   first = first.substr(0, first.find_first_of(" \t"));
-  if (!first.empty() && first.front() == '"') first = {};  // a quoted path: cmd.exe's own words
-  // Its messages are named after the command's program, or after the interpreter for a line
-  // that is cmd.exe's own words.
+  // Its messages are named after the command's program (a quoted path's too), or after the
+  // interpreter.
   std::string shown = first.empty() ? interpreter.ToStd() : std::string(first);
+  if (!first.empty() && first.front() == '"') {
+    std::string_view rest = line.substr(line.find('"') + 1);
+    shown = std::string(rest.substr(0, rest.find('"')));
+    first = {};  // a quoted path: cmd.exe's own words
+  }
   return StartAndWait(program, name, std::move(command), time_limit_seconds, shown, first);
 }
 

@@ -171,15 +171,25 @@ TEST(WindowsE2eTest, ScratchNamesOfAnyKindGoFromTheScratchFolderOnly) {
   (void)first;
 }
 
-// What an extractor writes to its error output reaches the console's standard error filtered:
-// control bytes as "_", its tabs and CR LF line ends kept, even across two writes.
+// What an extractor writes to its error output reaches the console's standard error as lines
+// of the program's own, naming the archive and the extractor: control bytes (tabs too) as
+// "_", its CR LF line ends kept, even across two writes, the archive named by its own path
+// where the extractor names the link it was handed, and a line of the second try that the
+// first brought already left out; the counts follow.
 TEST(WindowsE2eTest, ExtractorMessagesAreFiltered) {
   Area area;
-  area.Add("NOISY.ZIP", kZipBytes);
+  std::string noisy = area.Add("NOISY.ZIP", kZipBytes);
   RunResult run = area.Run(ProgramWithStandIn(area, "noisy"));
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  std::string twice = "bad_[2Jname__forged\r\nend\tof it\r\n";
-  EXPECT_EQ(run.err.substr(0, 2 * twice.size()), twice + twice);  // FILE_ID.DIZ, DESC.SDI
+  std::string path = TypedForm(noisy);
+  for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string program = DosForm(StandIn());
+  program = program.substr(program.rfind('\\') + 1);
+  std::string start = "tenvo: " + path + ": " + program + ": ";
+  EXPECT_EQ(run.err, start + "bad_[2Jname__forged\r\n" + start + "end_of it\r\n" + start +
+                         "cannot read " + path +
+                         "\r\ntenvo: 1 file listed: 0 described from archives, 0 image lines, 1 "
+                         "without description; 0 warnings\r\n");
 }
 
 // An extractor gets the file the program found, under its own name but in a folder of the
@@ -297,9 +307,14 @@ TEST(WindowsE2eTest, ErrorLineNamesTheFileOnStandardError) {
   std::size_t line_end = run.err.find("\r\n");
   ASSERT_NE(line_end, std::string::npos) << run.err;
   EXPECT_GT(line_end, start.size()) << "no reason: " << run.err;
-  EXPECT_EQ(run.err.substr(line_end + 2),
-            "tenvo: 0 files listed: 0 described from archives, 0 image lines, 0 without "
-            "description; 0 warnings\r\n");
+  // What became of the listing, then the counts.
+  std::string rest = run.err.substr(line_end + 2);
+  EXPECT_TRUE(upper(rest).starts_with(start.substr(0, start.size() - 2) + " WAS NOT CREATED\r\n"))
+      << run.err;
+  EXPECT_TRUE(rest.ends_with(
+      "\r\ntenvo: 0 files listed: 0 described from archives, 0 image lines, 0 without "
+      "description; 0 warnings\r\n"))
+      << run.err;
 }
 
 // A program path with blanks goes in quotes in tenvo.cfg, and the line still works.
