@@ -47,7 +47,7 @@ TEST(ScratchFilesE2eTest, DescriptionStoredWithoutPermissionsIsRead) {
     std::string name = Upper(fixture);
     std::string path = area.AddFixture(fixture, name);
     area.AddFixture("diz.zip", "LATER.ZIP");
-    as.Prepare(area);
+    ASSERT_TRUE(as.Prepare(area));
     RunResult r = as.Run(area, program);
     EXPECT_EQ(r.exit_code, 0) << fixture << "\n" << r.out << r.err;
     std::string listing = area.Listing();
@@ -81,7 +81,7 @@ TEST(ScratchFilesE2eTest, UnreadableHardLinkIsNeitherChangedNorRead) {
   std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
   std::string linked = area.AddFixture("none.zip", "LINKED.ZIP");
   std::string other = area.AddFixture("none.zip", "OTHER.ZIP");
-  as.Prepare(area);
+  ASSERT_TRUE(as.Prepare(area));
   chown(shared.c_str(), as.uid, as.gid);  // owned by the runner, so a change would succeed
   chmod(shared.c_str(), 0);
   RunResult r = as.Run(area, program);
@@ -115,9 +115,8 @@ TEST(ScratchFilesE2eTest, ReadOnlyHardLinkKeepsItsMode) {
   chmod(shared.c_str(), 0444);
   RunResult r = area.Run(program);
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_EQ(area.Listing(), kListingHeader +
-                                Prefix("LINKED.ZIP", std::filesystem::file_size(linked)) +
-                                kNone);
+  EXPECT_EQ(area.Listing(),
+            kListingHeader + Prefix("LINKED.ZIP", std::filesystem::file_size(linked)) + kNone);
   struct stat st {};
   ASSERT_EQ(stat(shared.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
@@ -256,7 +255,7 @@ TEST(ScratchFilesE2eTest, AnyEntryUnderAScratchNameGoes) {
           std::system(("cd '" + area.work + "' && OUT='" + outside + "' && " + c.plant).c_str()), 0)
           << what;
       std::vector<std::string> own = NamesIn(area.work);
-      as.Prepare(area);
+      ASSERT_TRUE(as.Prepare(area));
       chown(state.c_str(), as.uid, as.gid);
       chmod(keep.c_str(), 0444);
       RunResult r = as.Run(area, program);
@@ -322,7 +321,7 @@ TEST(ScratchFilesE2eTest, SysopsEntryUnderAScratchNameIsLeftAlone) {
   std::string diz = area.AddFixture("diz.zip", "DIZ.ZIP");
   std::string both = area.AddFixture("both.zip", "BOTH.ZIP");
   std::string program = area.Program("tenvo", ShippedConfig());
-  as.Prepare(area);
+  ASSERT_TRUE(as.Prepare(area));
   std::string stuck = area.work + "/FILE_ID.DIZ";
   std::filesystem::create_directory(stuck);  // root's, mode 755
   WriteFileBytes(stuck + "/inner.txt", "x");
