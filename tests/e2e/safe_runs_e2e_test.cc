@@ -317,6 +317,23 @@ TEST(SafeRunsE2eTest, ReplaceWritesAFreshListingOnlyOnSuccess) {
   chmod((area.work + "/files.bbs").c_str(), 0644);
 }
 
+// --replace writes its fresh listing under a name that nothing holds: a file already named
+// files.bbs~1 (another run's fresh listing, or a file of the sysop's) is left as it is, and
+// the fresh listing takes the next number.
+TEST(SafeRunsE2eTest, ReplaceLeavesAFileUnderTheFreshListingsNameAlone) {
+  Area area;
+  std::string zip = area.AddFixture("diz.zip", "DIZ.ZIP");
+  WriteFileBytes(area.work + "/files.bbs", "OLD LISTING\r\n");
+  WriteFileBytes(area.work + "/files.bbs~1", "Another run's listing\r\n");
+  RunResult r =
+      RunTenvo({"--replace", area.files, "files.bbs"}, {.cwd = area.work, .env = area.Env()});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(area.Listing(),
+            kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(zip)) + kDizBody);
+  EXPECT_EQ(ReadFileBytes(area.work + "/files.bbs~1"), "Another run's listing\r\n");
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{"files.bbs~1"});
+}
+
 // Names of blanks cannot forge lines: in the listing a blank in a name is a "_", in every
 // style, and the file is still found and described under its own name.
 TEST(SafeRunsE2eTest, BlanksInNamesCannotForgeLines) {

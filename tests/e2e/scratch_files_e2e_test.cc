@@ -338,5 +338,51 @@ TEST(ScratchFilesE2eTest, SysopsEntryUnderAScratchNameIsLeftAlone) {
   EXPECT_EQ(NamesIn(area.tmp), std::vector<std::string>{});
 }
 
+// The folder an extractor runs in, and the one that hands it the archive, are the user's
+// alone (mode 0700): no other account on the board can read what an archive brings, nor put
+// anything there.
+TEST(ScratchFilesE2eTest, RunsFoldersAreTheUsersAlone) {
+  Area area;
+  std::string log = area.dir / "modes.log";
+  std::string fake =
+      area.Script("modes.sh", "echo \"$(stat -c %a .) $(stat -c %a \"$(dirname \"$1\")\")\" >> '" +
+                                  log + "'\n");
+  area.AddFixture("none.zip", "NONE.ZIP");
+  RunResult r = area.Run(area.Program("tenvo", "unZIP=" + fake + "\r\n"));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes(log), "700 700\n700 700\n");
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// A scratch name that an extractor leaves taken for good (here by another user's folder that
+// holds that user's file, which the run may not remove) costs the later archives their
+// descriptions under it: the sysop is told once, not once for each archive.
+TEST(ScratchFilesE2eTest, NameThatStaysTakenIsOneWarning) {
+  UnprivilegedRun as;
+  if (!as.as_nobody) GTEST_SKIP() << "needs root to plant another user's folder";
+  Area area;
+  std::string drop = area.dir.MakeDir("drop");
+  std::string planter =
+      area.Script("planter.sh", "[ \"$2\" = FILE_ID.DIZ ] && [ -d '" + drop + "/stuck' ] && mv '" +
+                                    drop + "/stuck' FILE_ID.DIZ\nexit 0\n");
+  std::string program = area.Program("tenvo", "unZIP=" + planter + "\r\n");
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) area.AddFixture("none.zip", name);
+  ASSERT_TRUE(as.Prepare(area));
+  chown(drop.c_str(), as.uid, as.gid);
+  // Root's folder, which anyone may move, holding root's file, which only root may remove.
+  std::string stuck = area.dir.MakeDir("drop/stuck");
+  chmod(stuck.c_str(), 01777);
+  WriteFileBytes(stuck + "/keep", "root's\n");
+  RunResult r = as.Run(area, program);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_FALSE(std::filesystem::exists(stuck)) << "the extractor did not plant it";
+  std::size_t warnings = 0;
+  for (std::size_t at = r.err.find("scratch name cannot be cleared"); at != std::string::npos;
+       at = r.err.find("scratch name cannot be cleared", at + 1)) {
+    ++warnings;
+  }
+  EXPECT_EQ(warnings, 1u) << r.err;
+}
+
 }  // namespace
 }  // namespace tenvo::testing
