@@ -13,7 +13,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +48,8 @@ struct UnprivilegedRun {
   // False where the tests run as root and there is no user nobody to run the program as: a
   // mode of 000 would then stop nothing.
   bool Possible() const { return possible; }
-  // Whether that user may reach the path: every folder on the way there searchable by it.
-  // The reason it may not, empty when it may.
+  // Why that user cannot reach the path (a folder on the way there it may not search);
+  // empty when it can.
   std::string WhyUnreachable(const std::string& path) const {
     std::filesystem::path way;
     for (const auto& part : std::filesystem::path(path)) {
