@@ -382,9 +382,10 @@ TEST(InProcessE2eTest, ExtractedMemberOfTheRightSizeAndWrongBytes) {
     EXPECT_EQ(area.Listing(), kListingHeader + Prefix(name, std::filesystem::file_size(path)) +
                                   "No description available.\r\n")
         << fixture;
-    EXPECT_NE(r.err.find(path + ": FILE_ID.DIZ as extracted does not match the archive's directory "
-                                "(53 bytes, 53 listed); no description from it\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find(path + ": FILE_ID.DIZ as extracted does not match the archive's directory; "
+                          "no description from it (53 bytes, 53 listed)\n"),
+        std::string::npos)
         << fixture << "\n"
         << r.err;
     std::filesystem::remove(path);
