@@ -188,9 +188,8 @@ TEST(WindowsE2eTest, ExtractorMessagesAreFiltered) {
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   std::string path = TypedForm(noisy);
   for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  std::string program = DosForm(StandIn());
-  program = program.substr(program.rfind('\\') + 1);
-  std::string start = "tenvo: " + path + ": " + program + ": ";
+  // The stand-in's copy, as the configuration names it: "...\\SI.EXE".
+  std::string start = "tenvo: " + path + ": SI.EXE: ";
   EXPECT_EQ(run.err, start + "bad_[2Jname__forged\r\n" + start + "end_of it\r\n" + start +
                          "cannot read " + path +
                          "\r\ntenvo: 1 file listed: 0 described from archives, 0 image lines, 1 "
