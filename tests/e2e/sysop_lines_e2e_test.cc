@@ -132,8 +132,9 @@ TEST(SysopLinesE2eTest, NoNameCanForgeALine) {
       area.Add("evil\x1b[2J\x07\r.zip", MismatchedZip("FILE_ID.DIZ", "Forged member\r\n")),
       area.Add("MEMBER.ZIP", MismatchedZip("x\n" + forged + "\x1b[2J", "Forged member\r\n")),
   };
-  area.Add("twin\x1b\n.txt", "a\r\n");
-  area.Add("TWIN\x1b\n.TXT", "b\r\n");
+  // Twins whose warning names both, with a C1 control (CSI, U+009B) too.
+  area.Add("twin\x1b\xc2\x9b\n.txt", "a\r\n");
+  area.Add("TWIN\x1b\xc2\x9b\n.TXT", "b\r\n");
   RunResult r = area.Run();
   EXPECT_EQ(r.exit_code, 0) << r.err;
   for (std::size_t i = 0; i < r.err.size(); ++i) {
@@ -141,6 +142,10 @@ TEST(SysopLinesE2eTest, NoNameCanForgeALine) {
     EXPECT_FALSE((byte < 0x20 && byte != '\n') || byte == 0x7F)
         << "byte " << static_cast<int>(byte) << " at " << i << "\n"
         << r.err;
+  }
+  EXPECT_EQ(r.err.find("\xc2\x9b"), std::string::npos) << r.err;
+  for (const char* twin : {"TWIN___.TXT", "twin___.txt"}) {
+    EXPECT_NE(r.err.find(twin), std::string::npos) << twin << "\n" << r.err;
   }
   std::vector<std::string> lines = Lines(r.err);
   ASSERT_FALSE(lines.empty());
