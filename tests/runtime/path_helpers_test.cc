@@ -91,8 +91,8 @@ TEST(PathHelpersTest, ResolveFileSpec) {
   EXPECT_EQ(spec.spelled, base + "\\download\\*.*");
 
   spec = ResolveFileSpec("..\\nothing\\*.zip");
-  EXPECT_EQ(spec.full.View().substr(0, 3), "C:\\");
-  EXPECT_TRUE(spec.full.View().ends_with("\\NOTHING\\*.ZIP"));
+  EXPECT_EQ(spec.full.substr(0, 3), "C:\\");
+  EXPECT_TRUE(spec.full.ends_with("\\NOTHING\\*.ZIP"));
 }
 
 }  // namespace
