@@ -29,10 +29,10 @@ void OnUserBreak() {
 }
 
 // An argument as a full specification. One that does not fit, as typed or as a full path,
-// ends the run with the code, naming it: cut short, it would name another file. So does one the
-// host has no DOS path for. The files to query are reached through the search, which ties the name
-// it shows to the host's; a path the file operations take as it is (the listing's) must fit whole
-// as they hold it, in bytes.
+// ends the run with the code, naming it: cut short, it would name another file. So does one
+// the host has no DOS path for. The files to query are reached through the search, which ties
+// the name it shows to the host's; a path the file operations take as it is (the listing's)
+// must also fit whole in the bytes they hold.
 FileSpec ResolveArgument(int n, int code, bool taken_as_it_is) {
   Str255 unsupported = UnsupportedPathReason(ArgumentText(n));
   if (!unsupported.Empty()) StopWithReason(code, unsupported);
