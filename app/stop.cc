@@ -15,7 +15,8 @@ namespace tenvo {
 namespace {
 
 [[noreturn]] void EndRun(int code, std::optional<FaultLocation> fault, bool path_too_long = false,
-                         const Str255& reason = Str255(), bool by_break = false) {
+                         const Str255& reason = Str255(), bool path_named = false,
+                         bool by_break = false) {
   static bool ending = false;
   if (ending) DosTerminate(code);  // a fault inside the end itself: end at once
   ending = true;
@@ -33,7 +34,7 @@ namespace {
   RunEnd end;
   end.exit_code = code;
   end.reason = reason.Empty() ? message.View() : reason.View();
-  end.reason_given = !reason.Empty() || path_too_long;
+  end.reason_given = !reason.Empty() || (path_too_long && !path_named);
   Str255 stopped_by = by_break ? BreakName() : Str255();
   end.stopped_by = stopped_by.View();
   // A run that stopped before it got to the listing (a usage error, no file found) has
@@ -55,12 +56,17 @@ void StopPathTooLong(int code) {
   EndRun(code, std::nullopt, true);
 }
 
+void StopPathTooLong(int code, std::string_view host_path) {
+  NoteHostFailure(host_path, "path too long (a full path may hold at most 255 characters)");
+  EndRun(code, std::nullopt, true, Str255(), true);
+}
+
 void StopWithReason(int code, const Str255& reason) {
   EndRun(code, std::nullopt, false, reason);
 }
 
 void StopOnBreak() {
-  EndRun(kExitUsage, std::nullopt, false, Str255(), true);
+  EndRun(kExitUsage, std::nullopt, false, Str255(), false, true);
 }
 
 void StopOnFault(int code, std::uint16_t segment, std::uint16_t offset) {
