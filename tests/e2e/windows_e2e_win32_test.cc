@@ -361,8 +361,8 @@ TEST(WindowsE2eTest, NamedFileAloneAndPathsOverTheLimitNamed) {
             kListingHeader + Prefix(over_name, 10) + "No description available.\r\n");
   EXPECT_EQ(upper(all.err),
             upper("tenvo: " + TypedForm(over) + too_long + ": listed without a description\r\n" +
-                  "tenvo: 1 files listed: 0 described from archives, 0 image lines, 1 without "
-                  "description; 1 warnings\r\n"));
+                  "tenvo: 1 file listed: 0 described from archives, 0 image lines, 1 without "
+                  "description; 1 warning\r\n"));
 }
 
 // A program path with blanks goes in quotes in tenvo.cfg, and the line still works.
