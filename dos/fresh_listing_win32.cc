@@ -87,6 +87,19 @@ bool GiveOwnerAndGroup(HANDLE fresh, const std::wstring& old) {
   return given;
 }
 
+// Whether ReplaceFileW can open the old listing as it does (reading and deleting, sharing
+// everything): a board that holds it without delete sharing stands in the way. Asked first,
+// so that ReplaceFileW runs only when it can succeed: a failed one may leave a temporary
+// file beside the listing, or a handle of its own on the fresh file (Wine does both).
+bool OldListingFree(const std::wstring& target) {
+  HANDLE file = CreateFileW(target.c_str(), GENERIC_READ | DELETE | SYNCHRONIZE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError() != ERROR_SHARING_VIOLATION;
+  CloseHandle(file);
+  return true;
+}
+
 // What ReplaceFileW says when a handle of another program stands in its way.
 bool InUse(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
@@ -158,11 +171,14 @@ int DosPutFreshInPlace(const Str255& name, int wait_seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait_seconds);
   for (;;) {
     bool old_there = GetFileAttributesW(fresh.target.c_str()) != INVALID_FILE_ATTRIBUTES;
-    BOOL done = old_there ? ReplaceFileW(fresh.target.c_str(), fresh.name.c_str(), nullptr,
-                                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                          : MoveFileExW(fresh.name.c_str(), fresh.target.c_str(), 0);
-    if (done) break;
-    DWORD error = GetLastError();
+    DWORD error = ERROR_SHARING_VIOLATION;
+    if (!old_there || OldListingFree(fresh.target)) {
+      BOOL done = old_there ? ReplaceFileW(fresh.target.c_str(), fresh.name.c_str(), nullptr,
+                                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                            : MoveFileExW(fresh.name.c_str(), fresh.target.c_str(), 0);
+      if (done) break;
+      error = GetLastError();
+    }
     if (!InUse(error)) {
       win::NoteHostError(fresh.target, error);
       return win::DosCodeOf(error);
@@ -170,7 +186,6 @@ int DosPutFreshInPlace(const Str255& name, int wait_seconds) {
     auto now = std::chrono::steady_clock::now();
     if (now >= deadline) {
       std::string seconds = std::to_string(wait_seconds);
-      win::NoteHostError(fresh.target, error);
       NoteHostFailure(win::WideToOem(fresh.target),
                       "listing in use by another program (waited " + seconds +
                           (wait_seconds == 1 ? " second" : " seconds") + "); left as it was");

@@ -219,6 +219,24 @@ TEST(ListingLockE2eTest, ReplaceKeepsModeOwnerGroupAndLink) {
   }
 }
 
+// A --replace run where there was no listing holds an empty one while it works (the lock
+// needs a file); broken, it leaves none, as it found none.
+TEST(ListingLockE2eTest, BrokenReplaceWhereThereWasNoListingLeavesNone) {
+  Area area;
+  area.AddFixture("diz.zip", "ALPHA.ZIP");
+  std::string mark = area.dir / "started";
+  std::string program = SlowProgram(area, mark, "30");
+  RunResult r = RunTenvo({"--replace", area.files, "files.bbs"}, {.cwd = area.work,
+                                                                  .env = area.Env(),
+                                                                  .program = program,
+                                                                  .signal_after_ms = 300,
+                                                                  .signal_after_output = true});
+  EXPECT_EQ(r.exit_code, 255);
+  EXPECT_TRUE(std::filesystem::exists(mark));
+  EXPECT_EQ(SortedNames(area.work), std::vector<std::string>{});
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
 // The BBS account may write a listing root owns, but cannot give a new file root's
 // ownership: --replace refuses with exit code 7 and a line saying why, and keeps the old one.
 TEST(ListingLockE2eTest, ReplaceThatCannotGiveTheOwnerKeepsTheOld) {
