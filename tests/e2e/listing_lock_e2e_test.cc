@@ -1,10 +1,8 @@
 // A listing shared by cron, an upload hook and the board: one run writes it at a time, none
 // loses another's entries, and --replace keeps what it replaces.
-#include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <sys/file.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,10 +49,12 @@ bool AwaitFile(const std::string& path) {
   return false;
 }
 
-// A copy of the program whose ZIP line is the real unzip, started after a pause and a mark.
+// A copy of the program whose ZIP line is the real unzip, started after a pause and a mark
+// that holds the run's process ID (the extractor is started without a shell).
 std::string SlowProgram(const Area& area, const std::string& mark, const std::string& pause) {
-  std::string slow = area.Script(
-      "slow.sh", "touch '" + mark + "'\nsleep " + pause + "\nexec unzip -o -j -C -qq \"$@\"\n");
+  std::string slow =
+      area.Script("slow.sh", "echo $PPID >'" + mark + ".new'\nmv '" + mark + ".new' '" + mark +
+                                 "'\nsleep " + pause + "\nexec unzip -o -j -C -qq \"$@\"\n");
   return area.Program("tenvo", "unZIP=" + slow + "\r\n");
 }
 
@@ -135,11 +135,8 @@ TEST(ListingLockE2eTest, ListingHeldPastTheWaitIsLeftAsItWas) {
   std::string program = SlowProgram(area, mark, "30");
   RunResult holder;
   std::thread nightly([&] {
-    holder = RunTenvo({"--replace", area.files, "files.bbs"}, {.cwd = area.work,
-                                                               .env = area.Env(),
-                                                               .program = program,
-                                                               .signal_after_ms = 3500,
-                                                               .signal_number = SIGKILL});
+    holder = RunTenvo({"--replace", area.files, "files.bbs"},
+                      {.cwd = area.work, .env = area.Env(), .program = program});
   });
   ASSERT_TRUE(AwaitFile(mark));
   struct Case {
@@ -162,9 +159,10 @@ TEST(ListingLockE2eTest, ListingHeldPastTheWaitIsLeftAsItWas) {
     EXPECT_EQ(ReadFileBytes(listing), old) << args[0];
     EXPECT_EQ(SortedNames(area.work), std::vector<std::string>{"files.bbs"}) << args[0];
   }
+  // SIGKILL, which no program can catch: the host lets the lock go with the process.
+  kill(std::stoi(ReadFileBytes(mark)), SIGKILL);
   nightly.join();
   EXPECT_EQ(holder.exit_code, 128 + SIGKILL);
-  // The host let the killed run's lock go.
   RunResult after =
       RunTenvo({"--wait", "0", area.files, "files.bbs"}, {.cwd = area.work, .env = area.Env()});
   EXPECT_EQ(after.exit_code, 0) << after.err;
