@@ -35,9 +35,13 @@ std::string BuildPath(const std::string& path) {
 }
 
 // A copy of the program whose ZIP line is the stand-in that hangs, stopped at the time limit:
-// a run that holds the listing for about that long.
+// a run that holds the listing for about that long. The stand-in is copied into the area, so
+// that the line stays within the configuration's 80 characters wherever the build tree lies.
 std::string SlowProgram(const Area& area, int seconds) {
-  return area.Program("tenvo.exe", "unZIP=\"" + DosForm(BuildPath(TENVO_STAND_IN)) +
+  std::string stand_in = area.dir.MakeDir("bin") + "\\si.exe";
+  std::filesystem::copy_file(BuildPath(TENVO_STAND_IN), stand_in,
+                             std::filesystem::copy_options::overwrite_existing);
+  return area.Program("tenvo.exe", "unZIP=\"" + DosForm(stand_in) +
                                        "\" hang\r\nTimeLimit=" + std::to_string(seconds) + "\r\n");
 }
 
