@@ -158,7 +158,9 @@ std::size_t ArgumentLength(int n);
 // directory. Returns the reason, naming the folder and the host's error, when it cannot be
 // made; empty on success. On POSIX the folder is known by a handle from then on, never by its
 // name, so no rename or link under TMPDIR can make the run remove, read or write anything
-// outside it; a TMPDIR that other accounts may write and that has no sticky bit is refused.
+// outside it. Refused: a TMPDIR that other accounts may write and that has no sticky bit, and
+// one so long that a DOS name in the scratch folder would make a path longer than the host
+// takes (the reason then comes first, so that no cut of it loses what it says).
 Str255 MakeScratchFolder();
 // Where the scratch folder is made, for the sysop: "TMPDIR /path", or the folder used when
 // TMPDIR is unset, so named.
@@ -170,9 +172,6 @@ bool ScratchRoomFor(std::int64_t size);
 // What is free there for this process, as a phrase for the sysop ("0 bytes free", "no inode
 // free").
 std::string ScratchFreeText();
-// True when a name of NAME_LENGTH characters in the scratch folder makes a full path longer
-// than the host takes.
-bool ScratchPathTooLong(std::size_t name_length);
 // Removes every entry of the folder, whatever its name and kind: what an extractor matched by
 // its own rules of letter case goes too.
 void EmptyScratchFolder();

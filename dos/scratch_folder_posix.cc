@@ -11,7 +11,9 @@
 // account that may rename what TMPDIR holds (its owner, or anyone where the sticky bit is not
 // set) can put a link or a folder of its own under the name tenvo.XXXXXX, and the run still
 // removes, reads and writes only in its own folder. Nothing the run or an extractor uses
-// passes through the TMPDIR path after the start either, so a TMPDIR of any length serves.
+// passes through the TMPDIR path after the start either, so a long TMPDIR serves as well as a
+// short one, up to where the full path of a file in the folder would pass the host's limit:
+// an extractor may still build that path, and fail where it does.
 //
 // A TMPDIR that other accounts may write to and that has no sticky bit is refused all the
 // same: any of them could remove the run's folder or take names in it before it is made.
@@ -43,10 +45,9 @@ int base_fd = -1;
 int run_fd = -1;
 int work_fd = -1;
 int in_fd = -1;
-std::string run_name;     // the run folder's name in TMPDIR
-std::string work_path;    // "/proc/self/fd/N" of the work folder, for path-based lookups
-std::size_t work_length;  // the length of the work folder's full path on the host
-std::string child_link;   // the name of the link in "in" now, if any
+std::string run_name;    // the run folder's name in TMPDIR
+std::string work_path;   // "/proc/self/fd/N" of the work folder, for path-based lookups
+std::string child_link;  // the name of the link in "in" now, if any
 
 constexpr const char* kWorkName = "work";
 constexpr const char* kInName = "in";
@@ -109,7 +110,6 @@ void Forget() {
   run_name.clear();
   work_path.clear();
   child_link.clear();
-  work_length = 0;
 }
 
 // Why other accounts could swap the run's folder in TMPDIR, when they could; empty otherwise.
@@ -149,8 +149,25 @@ Str255 MakeScratchFolder() {
     Forget();
     return Str255(base + "/tenvo.XXXXXX: cannot make the scratch folder: " + std::strerror(err));
   };
+  // The longest path the run's own names make in it: a DOS name (8.3) in the work folder.
+  auto too_long = [&](std::size_t base_length) {
+    return base_length + std::strlen("/tenvo.XXXXXX/") + std::strlen(kWorkName) + 1 + 12 + 1 >
+           PATH_MAX;
+  };
+  auto refuse_length = [&](std::size_t base_length) {
+    Forget();
+    return Str255("TMPDIR is too long for the host's paths (" + std::to_string(base_length) +
+                  " characters; a file in the scratch folder would pass " +
+                  std::to_string(PATH_MAX - 1) + "): " + base);
+  };
+  if (too_long(base.size())) return refuse_length(base.size());
   base_fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (base_fd < 0) return fail(errno);
+  // Where extractors see the folder: links resolved, which can make the path longer.
+  char* absolute = realpath(base.c_str(), nullptr);
+  std::size_t absolute_length = absolute != nullptr ? std::strlen(absolute) : base.size();
+  std::free(absolute);
+  if (too_long(absolute_length)) return refuse_length(absolute_length);
   struct stat base_st;
   if (fstat(base_fd, &base_st) != 0) return fail(errno);
   std::string open_to_others = OpenToOthers(base_st);
@@ -184,10 +201,6 @@ Str255 MakeScratchFolder() {
                   "/tenvo.XXXXXX: cannot reach the scratch folder by its handle (is /proc "
                   "mounted?)");
   }
-  char* absolute = realpath(base.c_str(), nullptr);
-  work_length = (absolute != nullptr ? std::strlen(absolute) : base.size()) + 1 + run_name.size() +
-                1 + std::strlen(kWorkName);
-  std::free(absolute);
   return Str255();
 }
 
@@ -251,11 +264,6 @@ std::string ScratchFreeText() {
   std::uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
   std::uint64_t blocks = privileged ? vfs.f_bfree : vfs.f_bavail;
   return std::to_string(blocks * unit) + " bytes free";
-}
-
-bool ScratchPathTooLong(std::size_t name_length) {
-  if (work_fd < 0) return false;
-  return work_length + 1 + name_length + 1 > PATH_MAX;
 }
 
 }  // namespace tenvo
