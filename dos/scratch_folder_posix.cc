@@ -17,6 +17,7 @@
 //
 // A TMPDIR that other accounts may write to and that has no sticky bit is refused all the
 // same: any of them could remove the run's folder or take names in it before it is made.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -80,16 +81,33 @@ std::string RandomSuffix() {
   return suffix;
 }
 
+// Whether the folder open as FD has no entries.
+bool IsEmpty(int fd) {
+  int listing_fd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* listing = listing_fd < 0 ? nullptr : fdopendir(listing_fd);
+  if (listing == nullptr) {
+    if (listing_fd >= 0) close(listing_fd);
+    return false;
+  }
+  bool empty = true;
+  while (struct dirent* e = readdir(listing)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) empty = false;
+  }
+  closedir(listing);
+  return empty;
+}
+
 // A new folder of this account's alone in the folder open as PARENT, open by a descriptor;
 // -1 with errno set when it cannot be made.
 int MakeOwnFolder(int parent, const std::string& name) {
   if (mkdirat(parent, name.c_str(), 0700) != 0) return -1;
   int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return -1;
-  // What the name holds by now must be the folder just made: this account's, private.
+  // What the name holds by now must be the folder just made: this account's, private and
+  // empty (not another run's, moved under the name meanwhile).
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
-      (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+      (st.st_mode & (S_IRWXG | S_IRWXO)) != 0 || !IsEmpty(fd)) {
     close(fd);
     errno = EEXIST;
     return -1;
