@@ -137,8 +137,11 @@ class ErrorRelay {
 // Kills the child's group and every process below the program that the child started outside
 // it; BEFORE are the program's children from before the child, which are not the child's.
 void KillAllItStarted(pid_t group, const std::vector<pid_t>& before) {
+  // Found first, while their parents still live: where the program cannot be a subreaper (an
+  // emulator that refuses it), an orphan goes to init and is out of reach.
+  std::vector<pid_t> outside = LivingDescendants(before, group);
   kill(-group, SIGKILL);
-  for (pid_t pid : LivingDescendants(before, group)) kill(pid, SIGKILL);
+  for (pid_t pid : outside) kill(pid, SIGKILL);
 }
 
 // Waits until no process of the child's group is left, nor any it started outside the group.

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +23,17 @@ const std::string kDizBody = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a
 
 bool Alive(pid_t pid) {
   return kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// Whether a process here may become the subreaper of what it starts. qemu-user refuses it
+// (EINVAL), so under the emulator a process that left the extractor's group and whose parent
+// ended goes to init, out of the program's reach.
+bool SubreapersPossible() {
+  pid_t child = fork();
+  if (child == 0) _exit(prctl(PR_SET_CHILD_SUBREAPER, 1) == 0 ? 0 : 1);
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
 }
 
 // The extractor's FILE_ID.DIZ try leaves a process in a session of its own that would sleep
@@ -43,8 +56,12 @@ TEST(ExtractorLeftoversE2eTest, ProcessOutsideTheGroupEndsWithTheTry) {
       {"setsid, the time limit", "setsid sh -c 'echo $$ > \"$0\"; exec sleep 300' \"$pid\" &",
        "sleep 30", ""},
   };
+  const bool subreapers = SubreapersPossible();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // At the time limit the process is found below the extractor, which still runs; at the
+    // try's end only a subreaper has it.
+    if (!subreapers && *c.second != '\0') continue;
     Area area;
     std::string pid_file = area.dir / "leftover.pid";
     std::string notes = area.dir / "notes.log";
@@ -75,6 +92,11 @@ TEST(ExtractorLeftoversE2eTest, ProcessOutsideTheGroupEndsWithTheTry) {
                                   "No description available.\r\n");
     EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
     if (Alive(leftover)) kill(leftover, SIGKILL);
+  }
+  if (!subreapers) {
+    GTEST_SKIP() << "this host refuses PR_SET_CHILD_SUBREAPER (qemu-user does), so a process "
+                    "that left the group once its parent ended goes to init: only the time "
+                    "limit's case was checked";
   }
 }
 
