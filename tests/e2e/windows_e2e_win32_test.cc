@@ -37,10 +37,15 @@ std::string StandIn() {
   return BuildPath(TENVO_STAND_IN);
 }
 
-// A copy of the program whose tenvo.cfg names the stand-in for ZIP archives.
+// A copy of the program whose tenvo.cfg names the stand-in for ZIP archives: a copy of it in
+// the area, so that the line stays within the configuration's 80 characters wherever the
+// build tree lies.
 std::string ProgramWithStandIn(const Area& area, const std::string& mode,
                                const std::string& extra = "") {
-  return area.Program("tenvo.exe", "unZIP=\"" + DosForm(StandIn()) + "\" " + mode + "\r\n" + extra);
+  std::string stand_in = area.dir.MakeDir("bin") + "\\si.exe";
+  std::filesystem::copy_file(StandIn(), stand_in,
+                             std::filesystem::copy_options::overwrite_existing);
+  return area.Program("tenvo.exe", "unZIP=\"" + DosForm(stand_in) + "\" " + mode + "\r\n" + extra);
 }
 
 TEST(WindowsE2eTest, ListingBytesConsoleAndExitCode) {
