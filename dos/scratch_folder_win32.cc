@@ -5,6 +5,7 @@
 #include <windows.h>
 #undef GetCurrentDirectory  // a DOS service of that name is declared below
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,33 @@ void EmptyScratchFolder() {
   for (const std::wstring& name : EntriesOf(scratch_folder)) {
     win::RemoveScratchEntry(scratch_folder + L"\\" + name);
   }
+}
+
+std::string ScratchBaseForMessage() {
+  return "the temporary folder " + win::WideToOem(TempBase());
+}
+
+bool ScratchRoomFor(std::int64_t size) {
+  ULARGE_INTEGER free_to_caller;
+  if (scratch_folder.empty() ||
+      !GetDiskFreeSpaceExW((scratch_folder + L"\\").c_str(), &free_to_caller, nullptr, nullptr)) {
+    return true;
+  }
+  // A file takes whole clusters; 4 KiB is the common one, and what a small file needs at most
+  // beyond its bytes.
+  constexpr std::uint64_t kCluster = 4096;
+  std::uint64_t need =
+      size <= 0 ? 0 : (static_cast<std::uint64_t>(size) + kCluster - 1) / kCluster * kCluster;
+  return free_to_caller.QuadPart >= need;
+}
+
+std::string ScratchFreeText() {
+  ULARGE_INTEGER free_to_caller;
+  if (scratch_folder.empty() ||
+      !GetDiskFreeSpaceExW((scratch_folder + L"\\").c_str(), &free_to_caller, nullptr, nullptr)) {
+    return "free space unknown";
+  }
+  return std::to_string(free_to_caller.QuadPart) + " bytes free";
 }
 
 void RemoveScratchFolder() {
