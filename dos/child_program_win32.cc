@@ -78,33 +78,24 @@ void ReleaseHeldArchive() {
   win::RemoveLinkForChild();
 }
 
-// The path by which a child gets the archive. The archive is held open, sharing no writing,
-// until the child has run: no other program can change it meanwhile, so what the child reads
-// is the file the program found. The path is a hard link under the archive's own name, in a
-// private folder that holds nothing else: the extractor's messages name the archive, and a
-// name it tries beside it (unzip given "GAME" that is no ZIP would read "GAME.zip" beside it
-// instead) is found nowhere. The hold shares deletion then: a rename or removal of the
-// archive's name cannot change the file the link names, and another run's link to the same
-// upload can go while this one is held. Where no link can be made (the archive is on another
-// volume than the temp folder, or on one without hard links) it is the archive's own path,
-// and the hold shares reading alone, so that nothing can be put in its place either.
+// The path by which a child gets the archive. The archive is held open, sharing reading only,
+// until the child has run: no other program can change, rename or delete it meanwhile, so
+// what the child reads is the file the program found. The path is a hard link under the
+// archive's own name, in a private folder that holds nothing else: the extractor's messages
+// name the archive, and a name it tries beside it (unzip given "GAME" that is no ZIP would
+// read "GAME.zip" beside it instead) is found nowhere. Where no link can be made (the
+// archive is on another volume than the temp folder, or on one without hard links) it is
+// the archive's own path.
 std::wstring HostPathForChild(const Str255& dos_path) {
   ReleaseHeldArchive();
   std::wstring host = ArchiveHostPath(dos_path);
-  held_archive = CreateFileW(host.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  held_archive = CreateFileW(host.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (held_archive == INVALID_HANDLE_VALUE) return host;
   std::size_t slash = host.find_last_of(L"\\/");
   std::wstring link =
       win::LinkForChild(slash == std::wstring::npos ? host : host.substr(slash + 1), host);
-  if (!link.empty()) return link;
-  HANDLE whole = CreateFileW(host.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (whole != INVALID_HANDLE_VALUE) {
-    CloseHandle(held_archive);
-    held_archive = whole;
-  }
-  return host;
+  return link.empty() ? host : link;
 }
 
 std::wstring ScratchPath(std::string_view name) {

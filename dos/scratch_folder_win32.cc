@@ -22,14 +22,17 @@ std::wstring scratch_folder;  // with no trailing "\"; empty until it is made
 std::wstring link_folder;
 std::wstring child_link;
 // Links that had not gone after their child had run: another program (another run's
-// extractor or its hold, the board) held the file they name. One that shares no deletion
-// keeps the link from being removed; one that shares it keeps the removed link's name until
-// it closes the file (unless the host removes names at once, as Windows 10 does on NTFS).
-// Each keeps the folder it is in, so that no later link lies beside it, and is tried again
-// after every later child and at the end of the run.
+// extractor or its hold of the upload, a caller's download) held the file they name. One that
+// shares no deletion keeps the link from being removed; one that shares it keeps a removed
+// link's name until it closes the file (unless the host takes names away at once, as Windows
+// 10 does on NTFS). Each keeps the folder it is in, so that no later link lies beside it, and
+// is tried again after every later child and at the end of the run. Every try opens the link
+// for deletion, which no program can open the file without sharing deletion meanwhile, so a
+// link whose removal has been asked for is only looked at.
 struct StuckLink {
   std::wstring folder;
   std::wstring link;
+  bool asked = false;  // its removal was asked for: only the name is left, until the file closes
 };
 std::vector<StuckLink> stuck_links;
 // How long the end of the run waits for those programs to let their files go, and how often
@@ -135,18 +138,22 @@ void RemoveRunFolder(const std::wstring& folder) {
        "cannot be removed yet: another program holds a file in it; the next run removes it");
 }
 
-// Removes a link; true once its name is gone.
-bool RemoveLink(const std::wstring& link) {
-  // Through the link's own handle, read-only or not, without changing the file it shares.
-  win::RemoveScratchEntry(link);
-  return GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES &&
+bool NameGone(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
          GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+// Removes a link, through its own handle, read-only or not, without changing the file it
+// shares; true once its name is gone. ASKED tells whether its removal has been asked for.
+bool RemoveLink(const std::wstring& link, bool& asked) {
+  if (!asked) asked = win::RemoveScratchEntry(link);
+  return NameGone(link);
 }
 
 // Removes the links that had not gone before, each with its folder; true when none is left.
 bool RemoveStuckLinks() {
-  std::erase_if(stuck_links, [](const StuckLink& stuck) {
-    if (!RemoveLink(stuck.link)) return false;
+  std::erase_if(stuck_links, [](StuckLink& stuck) {
+    if (!RemoveLink(stuck.link, stuck.asked)) return false;
     RemoveRunFolder(stuck.folder);
     return true;
   });
@@ -177,9 +184,10 @@ std::wstring LinkForChild(const std::wstring& name, const std::wstring& target) 
 
 void RemoveLinkForChild() {
   if (!child_link.empty()) {
-    if (!RemoveLink(child_link)) {
+    bool asked = false;
+    if (!RemoveLink(child_link, asked)) {
       // The next link gets a folder of its own.
-      stuck_links.push_back({link_folder, child_link});
+      stuck_links.push_back({link_folder, child_link, asked});
       link_folder.clear();
     }
     child_link.clear();

@@ -5,7 +5,12 @@
 //
 // Windows removes no name of a file that another program holds open without sharing deletion
 // (as fopen "rb" holds one): Wine keeps the same sharing rules (CreateFileW's share modes,
-// checked across processes), so every case here runs as on Windows.
+// checked across processes), so every case here runs as on Windows. What Wine cannot show is
+// the deletion of Windows 10 on NTFS that takes a name away at once
+// (SetFileInformationByHandle with FileDispositionInfoEx and FILE_DISPOSITION_POSIX_SEMANTICS,
+// which Wine refuses with ERROR_INVALID_PARAMETER): here a removed link's name stays until
+// the program that shares its file closes it, as on older Windows, and the run waits for the
+// name to go, which covers both.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -69,8 +74,9 @@ class Holder {
     process_ = pi.hProcess;
     // Holding once FILE.held is there.
     for (int waited = 0; waited < 30 * 1000; waited += 10) {
-      if (std::filesystem::exists(file + ".held")) {
-        std::filesystem::remove(file + ".held");
+      // Gone once the holder has written it and closed it.
+      std::error_code ec;
+      if (std::filesystem::remove(file + ".held", ec)) {
         holding_ = true;
         return;
       }
