@@ -107,6 +107,11 @@ void ListWithoutPath(const Str255& directory, TextFile& listing, const FileEntry
   console.WriteLn(".");
   listing.WriteLn("No description available.");
   CountListed(Tally::kUndescribed);
+  // The sysop learns which file went undescribed, and why, as from a single-file run that
+  // names it.
+  Warn(FoundPathForMessage(entry),
+       "path too long (a full path may hold at most 255 characters): listed without a "
+       "description");
   WriteSeparatorLine();
 }
 
