@@ -51,8 +51,14 @@ std::string Counts(int listed, int archives, int images, int undescribed, int wa
   return line.substr(0, line.size() - 1) + "\r\n";
 }
 
+// A copy of the program whose tenvo.cfg names the stand-in for ZIP archives: a copy of it in
+// the area, so that the line stays within the configuration's 80 characters wherever the
+// build tree lies.
 std::string ProgramWithStandIn(const Area& area, const std::string& mode) {
-  return area.Program("tenvo.exe", "unZIP=\"" + DosForm(StandIn()) + "\" " + mode + "\r\n");
+  std::string stand_in = area.dir.MakeDir("bin") + "\\si.exe";
+  std::filesystem::copy_file(StandIn(), stand_in,
+                             std::filesystem::copy_options::overwrite_existing);
+  return area.Program("tenvo.exe", "unZIP=\"" + DosForm(stand_in) + "\" " + mode + "\r\n");
 }
 
 // Another program of the board, holding FILE as the stand-in's hold mode does until it ends

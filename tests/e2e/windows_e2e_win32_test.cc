@@ -138,9 +138,11 @@ TEST(WindowsE2eTest, FamilySwitchedOffWithOff) {
   std::string config =
       ReadFileBytes(BuildPath(std::string(TENVO_SOURCE_DIR) + "/packaging/windows/tenvo.cfg"));
   ASSERT_FALSE(config.empty());
-  for (const std::string& cfg : {config + "unZIP=off\r\n", "unZIP=\"" + DosForm(StandIn()) +
-                                                               "\" describe\r\nunZIP=off\r\n"}) {
-    RunResult run = area.Run(area.Program("tenvo.exe", cfg));
+  for (bool shipped : {true, false}) {
+    SCOPED_TRACE(shipped ? "the shipped tenvo.cfg" : "the stand-in's line");
+    // Each writes the configuration beside the program anew.
+    RunResult run = area.Run(shipped ? area.Program("tenvo.exe", config + "unZIP=off\r\n")
+                                     : ProgramWithStandIn(area, "describe", "unZIP=off\r\n"));
     ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
     EXPECT_EQ(area.Listing(), kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(diz)) +
                                   "No description available.\r\n");
