@@ -26,9 +26,10 @@ std::wstring child_link;
 // shares no deletion keeps the link from being removed; one that shares it keeps a removed
 // link's name until it closes the file (unless the host takes names away at once, as Windows
 // 10 does on NTFS). Each keeps the folder it is in, so that no later link lies beside it, and
-// is tried again after every later child and at the end of the run. Every try opens the link
-// for deletion, which no program can open the file without sharing deletion meanwhile, so a
-// link whose removal has been asked for is only looked at.
+// is tried again after every later child and at the end of the run. A try opens the link for
+// deletion, and while it is open so no other program can open the file without sharing its
+// deletion (an extractor's fopen would fail): a link whose removal has been asked for is only
+// looked at.
 struct StuckLink {
   std::wstring folder;
   std::wstring link;
