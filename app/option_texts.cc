@@ -34,6 +34,9 @@ void WriteHelp(std::string_view config_path) {
   console.WriteLn("  --version       show the version and the host, and exit");
   console.WriteLn("  --config FILE   read FILE instead of the configuration file below");
   console.WriteLn("  --replace       write the listing anew, in place only if the run succeeds");
+  console.WriteLn("  --wait SECONDS  wait at most SECONDS (600) for another run writing the");
+  console.WriteLn("                  listing; 0 gives up at once");
+  console.WriteLn("  --quiet, -q     no console report (standard error stays as it is)");
   console.WriteLn("  --              end of the options");
   console.WriteLn();
   console.Write("Configuration file: ");

@@ -252,6 +252,8 @@ int DosSeek(int handle, std::int64_t position);
 int DosFileSize(int handle, std::int64_t& size);
 // Cuts the file at the current position.
 int DosTruncate(int handle);
+// Commits what was written to the handle to the disk itself, as DOS's commit-file service does.
+int DosCommit(int handle);
 
 // Standard output. A failed console write is dropped: it never stops the run.
 void ConsoleWrite(const char* bytes, std::size_t count);

@@ -61,7 +61,9 @@ HANDLE HostOf(int handle) {
   return handles[handle - kHandleBase];
 }
 
-int Adopt(HANDLE host, int& handle) {
+}  // namespace
+
+int win::AdoptHandle(void* host, int& handle) {
   if (!handles_ready) {
     for (HANDLE& h : handles) h = INVALID_HANDLE_VALUE;
     handles_ready = true;
@@ -75,6 +77,12 @@ int Adopt(HANDLE host, int& handle) {
   }
   CloseHandle(host);
   return kDosTooManyOpenFiles;
+}
+
+namespace {
+
+int Adopt(HANDLE host, int& handle) {
+  return win::AdoptHandle(host, handle);
 }
 
 // Opens a host file and checks that it is what the access asks for: never a directory, a
@@ -213,21 +221,30 @@ int DosReplaceFile(const Str255& from, const Str255& to) {
   return 0;
 }
 
-FileIdentity IdentifyFile(const Str255& name) {
+FileIdentity win::IdentityOfHandle(void* host) {
   FileIdentity identity;
-  std::wstring host;
-  if (win::ResolveName(name, host) != 0) return identity;
-  HANDLE file = CreateFileW(host.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return identity;
   BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileInformationByHandle(file, &info)) {
+  if (GetFileInformationByHandle(host, &info)) {
     identity.known = true;
     identity.volume = info.dwVolumeSerialNumber;
     identity.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   }
+  return identity;
+}
+
+FileIdentity win::IdentityOfPath(const std::wstring& host) {
+  HANDLE file = CreateFileW(host.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FileIdentity{};
+  FileIdentity identity = IdentityOfHandle(file);
   CloseHandle(file);
   return identity;
+}
+
+FileIdentity IdentifyFile(const Str255& name) {
+  std::wstring host;
+  if (win::ResolveName(name, host) != 0) return FileIdentity{};
+  return win::IdentityOfPath(host);
 }
 
 int DosOpen(const Str255& name, OpenAccess access, int& handle) {
@@ -326,6 +343,13 @@ int DosTruncate(int handle) {
   HANDLE file = HostOf(handle);
   if (file == INVALID_HANDLE_VALUE) return kDosInvalidHandle;
   return SetEndOfFile(file) ? 0 : win::DosCodeOf(GetLastError());
+}
+
+int DosCommit(int handle) {
+  if (IsReaderHandle(handle)) return 0;
+  HANDLE file = HostOf(handle);
+  if (file == INVALID_HANDLE_VALUE) return kDosInvalidHandle;
+  return FlushFileBuffers(file) ? 0 : win::DosCodeOf(GetLastError());
 }
 
 }  // namespace tenvo

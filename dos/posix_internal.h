@@ -37,6 +37,13 @@ std::string LinkForChild(const std::string& name, const std::string& target);
 void RemoveLinkForChild();
 // True while a user break waits to be handled.
 bool BreakPending();
+// Names the host file behind a descriptor open for writing, for the sysop's lines.
+void NoteWriter(int fd, const std::string& host);
+// True for the descriptor of the fresh listing that has no name yet: closing it is no loss.
+bool IsUnnamedFresh(int fd);
+// A name for a file of the run's own that nobody can guess: ".tenvo-" and random hex digits.
+// The dot keeps it out of every directory search.
+std::string UnguessableName();
 
 }  // namespace tenvo
 

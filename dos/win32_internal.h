@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/short_string.h"
+#include "dos/dos_services.h"
 
 namespace tenvo::win {
 
@@ -74,6 +75,15 @@ void ReleaseRunFolder(const std::wstring& folder);
 // Removes from BASE the folders "tenvo.XXXXXX" of runs that have ended: held by no run, and
 // unchanged for some minutes, for a run of an earlier version, which holds none.
 void RemoveLeftoversOfEndedRuns(const std::wstring& base);
+// Takes a host file handle (a HANDLE's value) into the table of DOS handles; 0 or 4 when
+// the table is full, which closes it.
+int AdoptHandle(void* host, int& handle);
+// A name for a file of the run's own that nobody can guess: "~tenvo-", random hex digits and
+// ".tmp". The file is made hidden, which keeps it out of every directory search.
+std::wstring UnguessableName();
+// The identity (volume and file ID) of an open handle, and of the file a path leads to.
+FileIdentity IdentityOfHandle(void* host);
+FileIdentity IdentityOfPath(const std::wstring& host);
 
 // Whether COMSPEC is unset, empty or the system's own cmd.exe.
 bool SystemInterpreterInForce();

@@ -148,7 +148,8 @@ TEST(SysopChannelE2eTest, HelpVersionAndABadOption) {
   EXPECT_EQ(help.err, "");
   EXPECT_TRUE(help.out.starts_with("Usage:    tenvo [OPTIONS] <files_to_query> <text_file_output>"))
       << help.out;
-  for (const char* option : {"--help", "--version", "--config FILE", "--replace", "--  "}) {
+  for (const char* option : {"--help", "--version", "--config FILE", "--replace", "--wait SECONDS",
+                             "--quiet, -q", "--  "}) {
     EXPECT_NE(help.out.find(std::string("\r\n  ") + option), std::string::npos) << option;
   }
   EXPECT_NE(help.out.find("Configuration file: " + Real(area.dir / "bin/tenvo.cfg") + "\r\n"),
