@@ -12,6 +12,7 @@
 #include "config/config_file.h"
 #include "dos/dos_services.h"
 #include "dos/fault_handler.h"
+#include "dos/listing_files.h"
 #include "listing/entry_prefix.h"
 #include "listing/listing_style.h"
 #include "listing/process_file.h"
@@ -37,7 +38,9 @@ void OnUserBreak() {
   if (command_line.bad_missing_file) {
     WriteSysopLine("--config needs a FILE");
   } else if (command_line.bad) {
-    WriteSysopLine(command_line.bad_option.ToStd() + ": unknown option");
+    std::string what =
+        command_line.bad_reason.Empty() ? "unknown option" : command_line.bad_reason.ToStd();
+    WriteSysopLine(command_line.bad_option.ToStd() + ": " + what);
   } else {
     WriteSysopLine("two arguments expected, got " + std::to_string(command_line.argument_count));
   }
@@ -84,6 +87,8 @@ void RunTenvo() {
     }
     Stop(kExitSuccess);
   }
+  // Quiet, the run still says on standard error what went wrong; only the report is dropped.
+  if (command_line.quiet) TextFile::QuietConsole();
   console.WriteLn(kTitle);
   console.WriteLn(kCredit);
   WriteSeparatorLine();
@@ -112,21 +117,30 @@ void RunTenvo() {
     NoteHostFailure(HostPathForMessage(listing_argument), "is a directory, not a listing file");
     Stop(kExitIoCheck);
   }
+  NoteListingNamed(listing_spec.spelled, FileExists(listing_spec.spelled));
   // Extractors run, and description files appear, in a folder of the run's own: never in the
   // sysop's current directory, which may be the file area itself, another run's, or one this
   // account cannot write.
   Str255 no_folder = MakeScratchFolder();
   if (!no_folder.Empty()) StopWithReason(kExitIoCheck, no_folder);
+  // One writer at a time: from before the listing is read until its last byte is on the disk
+  // (the lock goes only with the process), so that an upload hook's entry is never lost to a
+  // nightly --replace, nor two hooks' entries mixed.
+  ListingLock lock = LockListing(listing_spec.spelled, command_line.wait_seconds);
+  if (lock == ListingLock::kBusy || lock == ListingLock::kInUse) {
+    StopListingBusy(listing_spec.spelled, lock == ListingLock::kInUse, command_line.wait_seconds);
+  }
   static TextFile listing;
   listing.UseLfLineEnds(CurrentListingStyle().lf_line_ends);
-  bool listing_exists = FileExists(listing_spec.spelled);
+  // A listing the lock made is new: it gets its header as any listing this run creates.
+  bool listing_exists = lock != ListingLock::kMade && FileExists(listing_spec.spelled);
   NoteListingNamed(listing_spec.spelled, listing_exists);
   if (listing_exists) RefuseListingThatIsNotText(listing_spec.spelled);
   if (command_line.replace) {
     if (listing_exists) NoteListingIdentity(listing_spec.spelled);
-    StartFreshListing(listing, listing_spec.spelled, listing_exists);
+    StartFreshListing(listing, listing_spec.spelled, listing_exists, lock == ListingLock::kMade);
     NoteListingReplaced();
-    NoteListingIdentity(FreshListingName());
+    NoteListingFile(FreshFileIdentity());
     if (CurrentListingStyle().header) WriteListingHeader(listing);
   } else if (listing_exists) {
     listing.Assign(listing_spec.spelled);
@@ -158,9 +172,10 @@ void RunTenvo() {
     FindNextEntry(entry);
   } while (DosErrorCode() == 0);
 
+  listing.Commit();
   listing.Close();
   CheckIo();
-  if (command_line.replace) PutFreshListingInPlace(listing_spec.spelled);
+  if (command_line.replace) PutFreshListingInPlace(listing_spec.spelled, command_line.wait_seconds);
   console.WriteLn("Mission accomplished!");
   Stop(kExitSuccess);
 }

@@ -264,10 +264,9 @@ TEST(SysopLinesE2eTest, BreakSaysWhatStoppedItAndWhatTheListingKeeps) {
   RunResult r = area.Run(area.Program("tenvo", "unZIP=" + term + "\r\n"));
   EXPECT_EQ(r.exit_code, 255);
   EXPECT_TRUE(r.out.ends_with(ProcessingLine(stop) + KindLine("ZIP") + UsageBlock())) << r.out;
-  // The entries before STOP.ZIP's, which the break left open and ended.
+  // The entries before STOP.ZIP's, whose own was not begun.
   std::string kept = area.Listing();
-  ASSERT_TRUE(kept.ends_with(Prefix("STOP.ZIP", std::filesystem::file_size(stop)) + "\r\n"))
-      << kept;
+  EXPECT_EQ(kept.find("STOP.ZIP"), std::string::npos) << kept;
   int complete = static_cast<int>(Occurrences(kept, "No description available.\r\n"));
   std::string entries =
       std::to_string(complete) + (complete == 1 ? " complete entry" : " complete entries");
