@@ -1,9 +1,9 @@
 // Runs the probe chain over files chosen from public image test suites that nobody on this
 // team made (tests/data/real/images, with truth.tsv: what an independent image library read
-// from each file). The rules the probes follow are narrower than the
-// formats, so each file is first judged here by those rules from its leading bytes; a file
-// the rules accept must get the type, width and height the truth gives, and every file, the
-// damaged and the foreign ones included, must get a sound answer.
+// from each file). The rules the probes follow are narrower than the formats, so each file is
+// first judged here by those rules from its leading bytes; a file the rules accept must get
+// the type, width and height the truth gives, and every file, the damaged and the foreign
+// ones included, must get a sound answer.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
