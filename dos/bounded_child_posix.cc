@@ -1,0 +1,184 @@
+// Work in a bounded child over POSIX: fork without exec, limits set in the child, its output
+// read from a pipe with the time limit as the read's deadline.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <new>
+
+#include "dos/bounded_child.h"
+#include "dos/dos_internal.h"
+#include "dos/dos_services.h"
+#include "dos/posix_internal.h"
+
+namespace tenvo {
+namespace {
+
+// The exit statuses by which the child says how its work went.
+constexpr int kWorkDone = 0;
+constexpr int kWorkFailed = 1;
+
+// While a child runs, the program looks this often whether a break came.
+constexpr long kBreakPollMs = 50;
+
+long MillisecondsSince(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+// The address space mapped now, from /proc/self/statm (its first field, in pages); 0 when the
+// host does not say. Read with plain descriptors: the child allocates nothing of its own.
+std::int64_t MappedBytes() {
+  int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[64];
+  ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return 0;
+  std::int64_t pages = 0;
+  for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
+    pages = pages * 10 + (text[i] - '0');
+  }
+  return pages * sysconf(_SC_PAGESIZE);
+}
+
+void LowerLimit(int resource, rlim_t most) {
+  rlimit limit;
+  if (getrlimit(resource, &limit) != 0) return;
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < most) most = limit.rlim_max;
+  limit.rlim_cur = most;
+  setrlimit(resource, &limit);
+}
+
+// The pipe's writing end, in the child.
+class PipeOutput final : public BoundedOutput {
+ public:
+  explicit PipeOutput(int fd) : fd_(fd) {}
+  bool Write(const void* data, std::size_t size) override {
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+      ssize_t n = write(fd_, at, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;  // the program has stopped reading
+      at += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
+[[noreturn]] void RunInChild(BoundedWork& work, int out_fd) {
+  // Faults and breaks end the child the platform's way: the program's handlers would report
+  // them as the program's own, and a break is the program's to handle.
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    signal(s, SIG_DFL);
+  }
+  signal(SIGPIPE, SIG_IGN);
+  std::set_new_handler(nullptr);
+  sigset_t empty;
+  sigemptyset(&empty);
+  sigprocmask(SIG_SETMASK, &empty, nullptr);
+  std::int64_t mapped = MappedBytes();
+  if (mapped > 0) LowerLimit(RLIMIT_AS, static_cast<rlim_t>(mapped + kBoundedChildMemory));
+  LowerLimit(RLIMIT_FSIZE, 0);  // no file written, however the work goes
+  LowerLimit(RLIMIT_CORE, 0);
+  PipeOutput output(out_fd);
+  bool done = work.Run(output);
+  _exit(done ? kWorkDone : kWorkFailed);
+}
+
+void EndChild(pid_t pid) {
+  kill(pid, SIGKILL);
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+BoundedEnd RunBoundedChild(BoundedWork& work, std::size_t most, int time_limit_seconds,
+                           std::string& collected) {
+  collected.clear();
+  PollBreak();
+  ForgetExaminedFile();  // the child opens what it reads by itself, with an offset of its own
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return BoundedEnd::kNotStarted;
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return BoundedEnd::kNotStarted;
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    RunInChild(work, fds[1]);
+  }
+  close(fds[1]);
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  const long limit_ms = static_cast<long>(time_limit_seconds) * 1000;
+  BoundedEnd end = BoundedEnd::kDone;
+  bool open = true;
+  char buffer[16 * 1024];
+  while (open) {
+    long left = limit_ms - MillisecondsSince(start);
+    if (left <= 0 || BreakPending()) {
+      end = BoundedEnd::kStopped;
+      break;
+    }
+    pollfd p = {fds[0], POLLIN, 0};
+    int ready = poll(&p, 1, static_cast<int>(left < kBreakPollMs ? left : kBreakPollMs));
+    if (ready <= 0) continue;  // the time, a break or a signal: looked at above
+    ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      open = false;
+      break;
+    }
+    std::size_t room = most - collected.size();
+    std::size_t take = static_cast<std::size_t>(n) < room ? static_cast<std::size_t>(n) : room;
+    collected.append(buffer, take);
+    if (take < static_cast<std::size_t>(n)) {
+      end = BoundedEnd::kTooMuch;
+      break;
+    }
+  }
+  close(fds[0]);
+  if (open) {
+    EndChild(pid);
+    PollBreak();
+    return end;
+  }
+  // The pipe closed: the child has ended, or closed it and is about to. It gets what is left
+  // of its time to end.
+  int status = 0;
+  for (;;) {
+    pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == pid) break;
+    if (got < 0 && errno != EINTR) {
+      status = 0;
+      break;
+    }
+    if (MillisecondsSince(start) >= limit_ms || BreakPending()) {
+      EndChild(pid);
+      PollBreak();
+      return BoundedEnd::kStopped;
+    }
+    timespec nap = {0, 1000000};
+    nanosleep(&nap, nullptr);
+  }
+  PollBreak();
+  if (WIFSIGNALED(status)) return BoundedEnd::kCrashed;
+  return WIFEXITED(status) && WEXITSTATUS(status) == kWorkDone ? BoundedEnd::kDone
+                                                               : BoundedEnd::kFailed;
+}
+
+}  // namespace tenvo
