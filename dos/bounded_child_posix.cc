@@ -82,7 +82,10 @@ class PipeOutput final : public BoundedOutput {
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     signal(s, SIG_DFL);
   }
+  // A write past the file size limit fails rather than ending the child, and so does one to
+  // a pipe the program no longer reads.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   std::set_new_handler(nullptr);
   sigset_t empty;
   sigemptyset(&empty);
