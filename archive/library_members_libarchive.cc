@@ -137,9 +137,13 @@ bool LibraryMemberReadable(const ArchiveKind& kind, const DescriptionMember& mem
   if (member.size < 0 || member.size > static_cast<std::int64_t>(kLargestMemberInProcess)) {
     return false;
   }
-  // RAR 1.5 and 2.0 members are unpacked by the extractors: the library reads RAR 2.9 on.
-  if (kind == "RAR") return member.method >= 29;
-  return kind == "7Z";
+  if (kind == "7Z") return true;
+  if (kind != "RAR") return false;
+  // RAR 5 whole. Of RAR 1.5 to 4 the library unpacks what RAR 2.9 on wrote, but no member that
+  // continues a solid stream: RAR 1.5 and 2.0 members and those go to the extractors, which
+  // read them.
+  if (member.method >= 50) return true;
+  return member.method >= 29 && !member.solid;
 }
 
 bool ReadLibraryMember(const Str255& path, const DescriptionMember& member, std::string& bytes) {
