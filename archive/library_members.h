@@ -13,8 +13,8 @@ namespace tenvo {
 
 // True when ReadLibraryMember will try the member: a plain, unencrypted file no larger than
 // the largest member read in process, of a 7-Zip archive or a RAR archive (RAR 5; of RAR 1.5
-// to 4 one compressed by RAR 2.9 on or stored, not continuing a solid stream), on a host that
-// can run the library in a child (not Windows).
+// to 4 one that RAR 2.9 on wrote, not continuing a solid stream), on a host that can run the
+// library in a child (not Windows).
 bool LibraryMemberReadable(const ArchiveKind& kind, const DescriptionMember& member);
 
 // Unpacks the member of the archive at PATH into BYTES, in a child bounded by the extractors'
