@@ -48,7 +48,11 @@ if(CPACK_DEBIAN_PACKAGE_DEPENDS MATCHES "(^|, )libstdc\\+\\+6(,|$)")
       set(tenvo_newest ${tenvo_version})
     endif()
   endforeach()
-  execute_process(COMMAND dpkg-query --control-path libstdc++6 symbols
+  # Named with the build machine's architecture: the target's libstdc++6 may be installed
+  # too (the arm64 libarchive brings it), and the bare name is then ambiguous.
+  execute_process(COMMAND dpkg --print-architecture
+    OUTPUT_VARIABLE tenvo_build_architecture OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND dpkg-query --control-path libstdc++6:${tenvo_build_architecture} symbols
     OUTPUT_VARIABLE tenvo_symbols OUTPUT_STRIP_TRAILING_WHITESPACE)
   string(REGEX REPLACE "\n.*" "" tenvo_symbols "${tenvo_symbols}")
   set(tenvo_bound "")

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dos/bounded_child.h"
+#include "tests/support/run_tenvo.h"
 #include "tests/support/temp_dir.h"
 
 namespace tenvo {
@@ -68,6 +69,10 @@ TEST(BoundedChildTest, EachEndOfTheWork) {
        BoundedEnd::kFailed, ""},
   };
   for (const Case& c : cases) {
+    if (std::string(c.what) == "beyond the memory limit" && !testing::StartFailuresAreSeen()) {
+      // Under qemu-user the limit binds the emulator's own address space, not the child's.
+      continue;
+    }
     FunctionWork work(c.run);
     std::string collected;
     EXPECT_EQ(RunBoundedChild(work, 20, 30, collected), c.end) << c.what;
