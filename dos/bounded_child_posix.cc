@@ -76,7 +76,7 @@ class PipeOutput final : public BoundedOutput {
   int fd_;
 };
 
-[[noreturn]] void RunInChild(BoundedWork& work, int out_fd) {
+[[noreturn]] void RunInChild(BoundedWork& work, int out_fd, std::int64_t mapped) {
   // Faults and breaks end the child the platform's way: the program's handlers would report
   // them as the program's own, and a break is the program's to handle.
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
@@ -89,8 +89,7 @@ class PipeOutput final : public BoundedOutput {
   std::set_new_handler(nullptr);
   sigset_t empty;
   sigemptyset(&empty);
-  sigprocmask(SIG_SETMASK, &empty, nullptr);
-  std::int64_t mapped = MappedBytes();
+  sigprocmask(SIG_SETMASK, &empty, nullptr);  // SIGCHLD was blocked for the program's wait
   if (mapped > 0) LowerLimit(RLIMIT_AS, static_cast<rlim_t>(mapped + kBoundedChildMemory));
   LowerLimit(RLIMIT_FSIZE, 0);  // no file written, however the work goes
   LowerLimit(RLIMIT_CORE, 0);
@@ -105,26 +104,10 @@ void EndChild(pid_t pid) {
   }
 }
 
-}  // namespace
-
-BoundedEnd RunBoundedChild(BoundedWork& work, std::size_t most, int time_limit_seconds,
-                           std::string& collected) {
-  collected.clear();
-  PollBreak();
-  ForgetExaminedFile();  // the child opens what it reads by itself, with an offset of its own
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return BoundedEnd::kNotStarted;
-  pid_t pid = fork();
-  if (pid < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return BoundedEnd::kNotStarted;
-  }
-  if (pid == 0) {
-    close(fds[0]);
-    RunInChild(work, fds[1]);
-  }
-  close(fds[1]);
+// Reads the child's output from FD (closing it) until it ends, MOST bytes are passed, the time
+// is up or a break comes, and waits for the child's end, ending it where it has not ended.
+BoundedEnd Collect(pid_t pid, int fd, std::size_t most, int time_limit_seconds,
+                   const sigset_t& child_signal, std::string& collected) {
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
   const long limit_ms = static_cast<long>(time_limit_seconds) * 1000;
@@ -137,10 +120,10 @@ BoundedEnd RunBoundedChild(BoundedWork& work, std::size_t most, int time_limit_s
       end = BoundedEnd::kStopped;
       break;
     }
-    pollfd p = {fds[0], POLLIN, 0};
+    pollfd p = {fd, POLLIN, 0};
     int ready = poll(&p, 1, static_cast<int>(left < kBreakPollMs ? left : kBreakPollMs));
     if (ready <= 0) continue;  // the time, a break or a signal: looked at above
-    ssize_t n = read(fds[0], buffer, sizeof buffer);
+    ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       open = false;
@@ -154,14 +137,13 @@ BoundedEnd RunBoundedChild(BoundedWork& work, std::size_t most, int time_limit_s
       break;
     }
   }
-  close(fds[0]);
+  close(fd);
   if (open) {
     EndChild(pid);
-    PollBreak();
     return end;
   }
   // The pipe closed: the child has ended, or closed it and is about to. It gets what is left
-  // of its time to end.
+  // of its time to end, waited for as SIGCHLD, which stays blocked meanwhile.
   int status = 0;
   for (;;) {
     pid_t got = waitpid(pid, &status, WNOHANG);
@@ -170,18 +152,52 @@ BoundedEnd RunBoundedChild(BoundedWork& work, std::size_t most, int time_limit_s
       status = 0;
       break;
     }
-    if (MillisecondsSince(start) >= limit_ms || BreakPending()) {
+    long left = limit_ms - MillisecondsSince(start);
+    if (left <= 0 || BreakPending()) {
       EndChild(pid);
-      PollBreak();
       return BoundedEnd::kStopped;
     }
-    timespec nap = {0, 1000000};
-    nanosleep(&nap, nullptr);
+    if (left > kBreakPollMs) left = kBreakPollMs;
+    timespec timeout = {left / 1000, (left % 1000) * 1000000};
+    sigtimedwait(&child_signal, nullptr, &timeout);
   }
-  PollBreak();
   if (WIFSIGNALED(status)) return BoundedEnd::kCrashed;
   return WIFEXITED(status) && WEXITSTATUS(status) == kWorkDone ? BoundedEnd::kDone
                                                                : BoundedEnd::kFailed;
+}
+
+}  // namespace
+
+BoundedEnd RunBoundedChild(BoundedWork& work, std::size_t most, int time_limit_seconds,
+                           std::string& collected) {
+  collected.clear();
+  PollBreak();
+  ForgetExaminedFile();  // the child opens what it reads by itself, with an offset of its own
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return BoundedEnd::kNotStarted;
+  // The address space the child starts with, read here so that the child does no more than
+  // its work; and SIGCHLD blocked, so that the child's end is waited for without a race.
+  const std::int64_t mapped = MappedBytes();
+  sigset_t child_signal, saved_mask;
+  sigemptyset(&child_signal);
+  sigaddset(&child_signal, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &child_signal, &saved_mask);
+  pid_t pid = fork();
+  if (pid < 0) {
+    sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+    close(fds[0]);
+    close(fds[1]);
+    return BoundedEnd::kNotStarted;
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    RunInChild(work, fds[1], mapped);
+  }
+  close(fds[1]);
+  BoundedEnd end = Collect(pid, fds[0], most, time_limit_seconds, child_signal, collected);
+  sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+  PollBreak();
+  return end;
 }
 
 }  // namespace tenvo
