@@ -48,11 +48,14 @@ std::int64_t MappedBytes() {
   return pages * sysconf(_SC_PAGESIZE);
 }
 
+// Lowers the hard limit as well as the soft one, so that nothing the work runs can raise it
+// again.
 void LowerLimit(int resource, rlim_t most) {
   rlimit limit;
   if (getrlimit(resource, &limit) != 0) return;
   if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < most) most = limit.rlim_max;
   limit.rlim_cur = most;
+  limit.rlim_max = most;
   setrlimit(resource, &limit);
 }
 
