@@ -124,10 +124,12 @@ void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& comm
     // A RAR member compressed by RAR 1.5 or 2.0 (version below 29), or one after the first of
     // a solid archive, is what the fast first extractor of RAR often cannot unpack: the
     // further ones come first for it, and the family's command last. A stored member (its
-    // packed size its size) any of them unpacks.
+    // packed size its size) any of them unpacks. A RAR 5 member (version 50 and up) the first
+    // cannot unpack at all.
     bool compressed = t.member.packed != t.member.size;
     bool further_first =
-        kind == "RAR" && further > 0 && ((compressed && t.member.method < 29) || t.member.solid);
+        kind == "RAR" && further > 0 &&
+        ((compressed && t.member.method < 29) || t.member.solid || t.member.method >= 50);
     for (int step = 0; step <= further; ++step) {
       int index = further_first ? (step < further ? step : -1) : step - 1;
       const Str255& extractor = index < 0 ? command : FurtherExtractor(family, index);

@@ -209,6 +209,8 @@ bool ReadMemberDirectory(const ArchiveKind& kind, ByteFile& file, DescriptionMem
   }
   if (kind == "ZOO") return ReadZooDirectory(file, members);
   if (kind == "RAR") return ReadRarDirectory(file, members);
+  if (kind == "7Z") return Read7zDirectory(file, members);
+  if (kind == "TAR") return ReadTarDirectory(file, members);
   members = DescriptionMembers();
   return false;
 }

@@ -5,4 +5,6 @@
 # The compiler, CMake and make, and zlib's headers for the program's in-process inflate.
 build_packages=(cmake g++ make zlib1g-dev)
 # The real extractors that tenvo's shipped configuration names.
-extractor_packages=(unzip 7zip lhasa nomarch unrar-free unar)
+extractor_packages=(unzip 7zip lhasa nomarch unrar-free unar tar gzip bzip2 xz-utils)
+# What the tests make their fixtures with: a progressive and an Exif JPEG.
+fixture_packages=(imagemagick)

@@ -33,7 +33,7 @@ install_packages() {
     "${build_packages[@]}" libgtest-dev ca-certificates file coreutils \
     zlib1g-dev:arm64 libz-mingw-w64-dev \
     clang libclang-rt-14-dev \
-    zip "${extractor_packages[@]}" \
+    zip "${extractor_packages[@]}" "${fixture_packages[@]}" \
     dpkg-dev lintian groff-base man-db python3 \
     g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user-static \
     g++-mingw-w64-x86-64 wine wine64 >/dev/null

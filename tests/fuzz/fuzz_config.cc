@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)ready;
   static constexpr std::string_view kKeys[kArchiveFamilyCount] = {
-      "unARC", "unARJ", "unHAP", "unLHA",   "unPAK",   "unRAR", "unUC2",
-      "unZIP", "unZOO", "unHA",  "unHPACK", "unHYPER", "unSQZ"};
+      "unARC", "unARJ", "unHAP",   "unLHA",   "unPAK", "unRAR", "unUC2", "unZIP",
+      "unZOO", "unHA",  "unHPACK", "unHYPER", "unSQZ", "un7Z",  "unTAR"};
   std::string input(reinterpret_cast<const char*>(data), size);
   for (std::size_t i = 0; i + 4 <= input.size(); ++i) {
     std::string_view four(input.data() + i, 4);
