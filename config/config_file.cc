@@ -7,6 +7,7 @@
 #include "base/io_error.h"
 #include "base/stop.h"
 #include "base/sysop_report.h"
+#include "config/description_settings.h"
 #include "dos/dos_services.h"
 #include "listing/listing_style.h"
 #include "runtime/file_helpers.h"
@@ -30,6 +31,7 @@ void ApplyConfigLine(const Str255& config_path, const Str80& line) {
   Str80 value = TrimBoth(Str255(line.Slice(equals + 1, line.Length())));
   if (key.Empty()) return;
   if (ApplyListingStyleLine(config_path, key, value)) return;
+  if (ApplyDescriptionSetting(config_path, key, value)) return;
   ApplyExtractorSetting(key, value);
 }
 
@@ -64,6 +66,7 @@ Str255 ConfigFilePathAsSpelled() {
 void LoadConfigurationFrom(const Str255& config_path, bool must_exist) {
   ResetExtractorTable();
   ResetListingStyle();
+  ResetDescriptionSettings();
   if (!FileExists(config_path)) {
     if (!must_exist) return;
     // Named by the sysop, so a missing one is a mistake, not the built-in defaults.
