@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "archive/description_members.h"
+#include "archive/description_names.h"
 #include "archive/extractor_run.h"
 #include "archive/extractor_table.h"
 #include "archive/member_directories.h"
@@ -141,6 +142,12 @@ void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& comm
       if (!free) break;
       Extraction got = RunExtractorFor(path, t.member.stored_name, t.name, extractor);
       extracted_before = true;
+      // An extractor that keeps folders leaves a member of a folder under its stored path:
+      // it comes up to the scratch name, and is checked and read there like any other.
+      if (got == Extraction::kAbsent && t.member.depth > 0 &&
+          LiftScratchMember(t.member.stored_name.View(), t.name)) {
+        got = Extraction::kPresent;
+      }
       if (got == Extraction::kPresent) {
         if (!t.member.plain_file || ExtractionMatches(path, t.name, t.member)) {
           fetched.file = t.name;
@@ -180,6 +187,13 @@ void FetchDescription(const Str255& path, const ArchiveKind& kind, const Str255&
     }
     // Two members of one name in different case are left to the extractor, which decides
     // which of them is the description as it always did.
+    // With none at the top, the shallowest in a folder, where the configuration asks for it.
+    if (listed && members.diz.count == 0 && members.sdi.count == 0 && members.folder.count > 0 &&
+        DescriptionsInFolders()) {
+      DescriptionMembers in_folder;
+      (members.folder_is_diz ? in_folder.diz : in_folder.sdi) = members.folder;
+      members = in_folder;
+    }
     if (listed && members.diz.count <= 1 && members.sdi.count <= 1) {
       // A file taken for ARC whose directory is LHarc's goes to the LHA extractors, which
       // read it, unless the configuration turned LHA off; the ARC ones cannot.

@@ -354,7 +354,6 @@ bool ReadFiles(Header& h, const Streams& s, DescriptionMembers& members) {
     if (has_stream && stream++ >= s.sizes.size()) return false;
     if (!has_stream) ++empty;
     const std::string& name = names[i];
-    if (name.find_first_of("/\\") != std::string::npos) continue;
     DescriptionMember* member = CountMember(members, name);
     if (member == nullptr) continue;
     member->size = has_stream ? static_cast<std::int64_t>(s.sizes[my_stream]) : 0;

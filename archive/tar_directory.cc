@@ -197,16 +197,14 @@ bool ReadTarDirectory(ByteFile& file, DescriptionMembers& members) {
     while (bare.substr(0, 2) == "./") bare.remove_prefix(2);
     bool folder_mark = !bare.empty() && bare.back() == '/';
     if (folder_mark) bare.remove_suffix(1);
-    if (bare.find('/') == std::string_view::npos) {
-      if (DescriptionMember* member = CountMember(members, bare)) {
-        member->stored_name = Str255(std::string_view(name).substr(0, Str255::kCapacity));
-        member->size = size;
-        member->packed = size;
-        member->method = static_cast<std::uint8_t>(type);
-        member->plain_file = !folder_mark && (type == '0' || type == '\0' || type == '7');
-        // A name longer than a path holds cannot be asked for.
-        if (name.size() > Str255::kCapacity) member->plain_file = false;
-      }
+    if (DescriptionMember* member = CountMember(members, bare)) {
+      member->stored_name = Str255(std::string_view(name).substr(0, Str255::kCapacity));
+      member->size = size;
+      member->packed = size;
+      member->method = static_cast<std::uint8_t>(type);
+      member->plain_file = !folder_mark && (type == '0' || type == '\0' || type == '7');
+      // A name longer than a path holds cannot be asked for.
+      if (name.size() > Str255::kCapacity) member->plain_file = false;
     }
     // Links and folders have no data whatever their size field says.
     if (type == '1' || type == '2' || type == '5') padded = 0;

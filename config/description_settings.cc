@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "archive/description_names.h"
 #include "base/stop.h"
 #include "image/image_settings.h"
 #include "runtime/text_helpers.h"
@@ -22,10 +23,14 @@ struct Setting {
 };
 
 // Every setting's first value is the built-in one.
-constexpr std::array<Setting, 1> kSettings = {{
+constexpr std::array<Setting, 2> kSettings = {{
     {"ImageLines",
      "classic or all",
      {{{"classic", [] { SetEveryJpeg(false); }}, {"all", [] { SetEveryJpeg(true); }}}}},
+    {"DescriptionsInFolders",
+     "no or yes",
+     {{{"no", [] { SetDescriptionsInFolders(false); }},
+       {"yes", [] { SetDescriptionsInFolders(true); }}}}},
 }};
 
 [[noreturn]] void StopForValue(const Str255& config_path, std::string_view key,

@@ -180,6 +180,10 @@ void DeclareScratchName(std::string_view name);
 // Removes every entry of a scratch name from the scratch folder, as erasing it does; true
 // when none is left.
 bool RemoveScratchEntries(std::string_view name);
+// Moves the plain file an extractor left at STORED_PATH ("/" or "\\" between folders) inside
+// the scratch folder to the scratch name at its top, which must be free; never through a link.
+// False, and nothing moved, when there is no such file.
+bool LiftScratchMember(std::string_view stored_path, std::string_view scratch_name);
 
 // While held, a file opened for reading only stays open after it is closed, and opening it
 // again is served from that same open file and its first bytes, without asking the host

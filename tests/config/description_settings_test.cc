@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "archive/description_names.h"
 #include "config/config_file.h"
 #include "image/image_settings.h"
 #include "tests/support/temp_dir.h"
@@ -14,11 +15,12 @@ namespace {
 
 struct Settings {
   bool every_jpeg;
+  bool in_folders;
   bool operator==(const Settings&) const = default;
 };
 
 Settings Current() {
-  return {EveryJpeg()};
+  return {EveryJpeg(), DescriptionsInFolders()};
 }
 
 Settings LoadBytes(const std::string& bytes) {
@@ -27,15 +29,16 @@ Settings LoadBytes(const std::string& bytes) {
   return Current();
 }
 
-constexpr Settings kOff{false};
-constexpr Settings kOn{true};
+constexpr Settings kOff{false, false};
+constexpr Settings kOn{true, true};
 
 TEST(DescriptionSettingsTest, OffWithoutTheirLinesOnInBothShippedFiles) {
   EXPECT_EQ(LoadBytes("unZIP=unzip -o\r\nInProcess=yes\r\n"), kOff);
   for (const char* shipped : {"/config/tenvo.cfg", "/packaging/windows/tenvo.cfg"}) {
     EXPECT_EQ(LoadBytes(ReadFileBytes(std::string(TENVO_SOURCE_DIR) + shipped)), kOn) << shipped;
   }
-  EXPECT_EQ(LoadBytes(" imagelines = ALL \r\n"), kOn) << "keys and values in any case";
+  EXPECT_EQ(LoadBytes(" imagelines = ALL \r\nDESCRIPTIONSINFOLDERS=Yes\r\n"), kOn)
+      << "keys and values in any case";
   EXPECT_EQ(LoadBytes("ImageLines=all\r\nImageLines=classic\r\n"), kOff) << "the last line wins";
   LoadBytes("");
 }
