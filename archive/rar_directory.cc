@@ -64,6 +64,12 @@ bool ReadRar4(ByteFile& file, std::int64_t size, DescriptionMembers& members) {
         member->encrypted = (flags & 0x04) != 0;
         member->plain_file = !folder && (flags & 0x03) == 0;  // not split over volumes
         member->solid = solid_archive && (flags & 0x10) != 0;
+        // RAR 1.5 to 4 keep DOS's "\\" between folders; extractors are asked with "/".
+        if (member->depth > 0) {
+          Str255 asked;
+          for (char c : member->stored_name.View()) asked.Append(c == '\\' ? '/' : c);
+          member->stored_name = asked;
+        }
       }
 
       data = packed;
