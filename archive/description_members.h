@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "archive/archive_bytes.h"
+#include "archive/description_names.h"
 #include "base/short_string.h"
 
 namespace tenvo {
@@ -28,15 +29,20 @@ struct DescriptionMember {
   int depth = 0;                 // folders above it: 0 at the top
 };
 
-// Both description members at the top, FILE_ID.DIZ first, and the shallowest plain file of
-// either name in a folder (the first in the archive's order among equals).
+// The description members at the top, one for each name, and the shallowest plain file of a
+// name the configuration tries in a folder (the first in the archive's order among equals).
 struct DescriptionMembers {
   DescriptionMember diz;
   DescriptionMember sdi;
+  DescriptionMember ans;
   DescriptionMember folder;     // count 0: none
-  bool folder_is_diz = false;   // its name is FILE_ID.DIZ (else DESC.SDI)
+  int folder_name = 0;          // its name's index into kDescriptionNames
   DescriptionMember candidate;  // the folder member a reader is filling in
-  bool candidate_is_diz = false;
+  int candidate_name = 0;
+
+  // The member at the top of the name of that index into kDescriptionNames.
+  DescriptionMember& Of(int index) { return index == 0 ? diz : index == 1 ? sdi : ans; }
+  const DescriptionMember& Of(int index) const { return index == 0 ? diz : index == 1 ? sdi : ans; }
 };
 
 // The folders above a member of that stored path, "/" or "\" between them; -1 when a part
@@ -63,7 +69,7 @@ inline void SettleFolderMember(DescriptionMembers& members) {
   if (c.count > 0 && c.plain_file &&
       (members.folder.count == 0 || c.depth < members.folder.depth)) {
     members.folder = c;
-    members.folder_is_diz = members.candidate_is_diz;
+    members.folder_name = members.candidate_name;
   }
   c = DescriptionMember();
 }
@@ -73,21 +79,19 @@ inline void SettleFolderMember(DescriptionMembers& members) {
 // one at the top.
 inline DescriptionMember* CountMember(DescriptionMembers& members, std::string_view name) {
   SettleFolderMember(members);
-  DescriptionMember* member = nullptr;
-  if (IsNameInAnyCase(name, "FILE_ID.DIZ")) member = &members.diz;
-  if (IsNameInAnyCase(name, "DESC.SDI")) member = &members.sdi;
+  int index = DescriptionNameIndex(name);
+  DescriptionMember* member = index < 0 ? nullptr : &members.Of(index);
   if (member == nullptr) {
     std::size_t last = name.find_last_of("/\\");
     if (last == std::string_view::npos || name.size() > Str255::kCapacity) return nullptr;
-    std::string_view base = name.substr(last + 1);
-    bool diz = IsNameInAnyCase(base, "FILE_ID.DIZ");
-    if (!diz && !IsNameInAnyCase(base, "DESC.SDI")) return nullptr;
+    int base = DescriptionNameIndex(name.substr(last + 1));
+    if (base < 0 || !IsDescriptionFile(base)) return nullptr;
     int depth = FolderDepth(name);
     if (depth < 1) return nullptr;
     members.candidate.count = 1;
     members.candidate.depth = depth;
     members.candidate.stored_name = name;
-    members.candidate_is_diz = diz;
+    members.candidate_name = base;
     return &members.candidate;
   }
   if (member->count++ > 0) return nullptr;

@@ -44,9 +44,17 @@ constexpr std::array<Setting, 2> kSettings = {{
 
 void ResetDescriptionSettings() {
   for (const Setting& setting : kSettings) setting.choices[0].apply();
+  ResetDescriptionFiles();
 }
 
 bool ApplyDescriptionSetting(const Str255& config_path, const Str80& key, const Str80& value) {
+  if (key == "descriptionfiles") {
+    if (!SetDescriptionFiles(value.View())) {
+      StopForValue(config_path, "DescriptionFiles",
+                   "FILE_ID.DIZ, DESC.SDI and FILE_ID.ANS, each at most once", value);
+    }
+    return true;
+  }
   for (const Setting& setting : kSettings) {
     if (!(key == LowerCase(Str255(setting.key)))) continue;
     Str255 lowered = LowerCase(Str255(value));

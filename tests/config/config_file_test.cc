@@ -251,7 +251,7 @@ TEST(ExtractorTableTest, ShippedConfigFile) {
       {Family::kZoo, unar},
       {Family::kPak, unar},
       {Family::k7z, "7zz x -y -ssc-"},
-      {Family::kTar, "tar --ignore-case -xf"}};
+      {Family::kTar, R"x(f(){ exec tar --ignore-case -xf "$1" "$2" 2>/dev/null;};f)x"}};
   for (int i = 0; i < kArchiveFamilyCount; ++i) {
     std::string expected;
     for (const auto& [family, command] : unlisted) {

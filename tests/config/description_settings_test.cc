@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "archive/description_names.h"
 #include "config/config_file.h"
@@ -16,11 +17,14 @@ namespace {
 struct Settings {
   bool every_jpeg;
   bool in_folders;
+  std::vector<int> order;
   bool operator==(const Settings&) const = default;
 };
 
 Settings Current() {
-  return {EveryJpeg(), DescriptionsInFolders()};
+  std::vector<int> order;
+  for (int k = 0; k < DescriptionFileCount(); ++k) order.push_back(DescriptionFileAt(k));
+  return {EveryJpeg(), DescriptionsInFolders(), order};
 }
 
 Settings LoadBytes(const std::string& bytes) {
@@ -29,16 +33,21 @@ Settings LoadBytes(const std::string& bytes) {
   return Current();
 }
 
-constexpr Settings kOff{false, false};
-constexpr Settings kOn{true, true};
+const Settings kOff{false, false, {0, 1}};
+const Settings kOn{true, true, {0, 1, 2}};
 
 TEST(DescriptionSettingsTest, OffWithoutTheirLinesOnInBothShippedFiles) {
   EXPECT_EQ(LoadBytes("unZIP=unzip -o\r\nInProcess=yes\r\n"), kOff);
   for (const char* shipped : {"/config/tenvo.cfg", "/packaging/windows/tenvo.cfg"}) {
     EXPECT_EQ(LoadBytes(ReadFileBytes(std::string(TENVO_SOURCE_DIR) + shipped)), kOn) << shipped;
   }
-  EXPECT_EQ(LoadBytes(" imagelines = ALL \r\nDESCRIPTIONSINFOLDERS=Yes\r\n"), kOn)
+  EXPECT_EQ(LoadBytes(" imagelines = ALL \r\nDESCRIPTIONSINFOLDERS=Yes\r\n"
+                      "descriptionfiles=  file_id.diz\tDesc.Sdi  FILE_ID.ans\r\n"),
+            kOn)
       << "keys and values in any case";
+  EXPECT_EQ(LoadBytes("DescriptionFiles=FILE_ID.ANS FILE_ID.DIZ\r\n").order,
+            (std::vector<int>{2, 0}));
+  EXPECT_EQ(LoadBytes("DescriptionFiles=DESC.SDI\r\n").order, (std::vector<int>{1}));
   EXPECT_EQ(LoadBytes("ImageLines=all\r\nImageLines=classic\r\n"), kOff) << "the last line wins";
   LoadBytes("");
 }
