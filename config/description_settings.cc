@@ -6,6 +6,7 @@
 #include "archive/description_names.h"
 #include "base/stop.h"
 #include "image/image_settings.h"
+#include "listing/sauce_line.h"
 #include "runtime/text_helpers.h"
 
 namespace tenvo {
@@ -23,7 +24,7 @@ struct Setting {
 };
 
 // Every setting's first value is the built-in one.
-constexpr std::array<Setting, 2> kSettings = {{
+constexpr std::array<Setting, 3> kSettings = {{
     {"ImageLines",
      "classic or all",
      {{{"classic", [] { SetEveryJpeg(false); }}, {"all", [] { SetEveryJpeg(true); }}}}},
@@ -31,6 +32,9 @@ constexpr std::array<Setting, 2> kSettings = {{
      "no or yes",
      {{{"no", [] { SetDescriptionsInFolders(false); }},
        {"yes", [] { SetDescriptionsInFolders(true); }}}}},
+    {"SauceLines",
+     "no or yes",
+     {{{"no", [] { SetSauceLines(false); }}, {"yes", [] { SetSauceLines(true); }}}}},
 }};
 
 [[noreturn]] void StopForValue(const Str255& config_path, std::string_view key,

@@ -12,6 +12,8 @@
 #include "listing/ansi_text.h"
 #include "listing/description_copier.h"
 #include "listing/entry_prefix.h"
+#include "listing/listing_style.h"
+#include "listing/sauce_line.h"
 #include "runtime/byte_file.h"
 #include "runtime/console.h"
 #include "runtime/file_helpers.h"
@@ -39,6 +41,11 @@ void WarnIfTaken(bool free, int index) {
   if (free || warned[index]) return;
   warned[index] = true;
   Warn(HostPathForMessage(Str255(kDescriptionNames[index])), "scratch name cannot be cleared");
+}
+
+// What is left of the listing's 79 columns after the entry's prefix.
+std::size_t SauceWidth() {
+  return 79 - TextIndent(CurrentListingStyle().columns);
 }
 
 // An extracted FILE_ID.ANS, as plain text. Only its first kLargestAnsiRead bytes are read: the
@@ -104,6 +111,12 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
       console.WriteLn("Assuming file is a: " + image.type_text);
       console.Write("Adding description to output file ... ");
       WriteImageLine(listing, image);
+      console.WriteLn("done!");
+      CountListed(Tally::kImage);
+    } else if (Str255 sauce; SauceLines() && ReadSauceLine(full_name, SauceWidth(), sauce)) {
+      console.WriteLn("Assuming file is a: SAUCE");
+      console.Write("Adding description to output file ... ");
+      listing.WriteLn(sauce);
       console.WriteLn("done!");
       CountListed(Tally::kImage);
     } else {
