@@ -9,6 +9,7 @@
 #include "config/config_file.h"
 #include "dos/dos_services.h"
 #include "dos/fault_handler.h"
+#include "dos/listing_files.h"
 #include "listing/entry_prefix.h"
 #include "listing/listing_style.h"
 #include "listing/process_file.h"
@@ -28,14 +29,20 @@ void OnUserBreak() {
   Stop(kExitUsage);
 }
 
-// An argument as a full specification. One whose path does not fit ends the run with the
-// code: cut short, it would name another file. So does one the host has no DOS path for.
-FileSpec ResolveArgument(int n, int code) {
+// An argument as a full specification. One that does not fit, as typed or as a full path,
+// ends the run with the code, naming it: cut short, it would name another file. So does one
+// the host has no DOS path for. The files to query are reached through the search, which ties
+// the name it shows to the host's; a path the file operations take as it is (the listing's)
+// must also fit whole in the bytes they hold.
+FileSpec ResolveArgument(int n, int code, bool taken_as_it_is) {
   Str255 unsupported = UnsupportedPathReason(ArgumentText(n));
   if (!unsupported.Empty()) StopWithReason(code, unsupported);
+  std::string argument = ArgumentWhole(n);
   FileSpec spec;
-  if (ArgumentLength(n) <= Str255::kCapacity) spec = ResolveFileSpec(ArgumentText(n));
-  if (!spec.fits) StopPathTooLong(code);
+  if (ShownLength(argument) <= Str255::kCapacity) spec = ResolveFileSpec(argument);
+  if (!spec.fits || (taken_as_it_is && spec.spelled.size() > Str255::kCapacity)) {
+    StopPathTooLong(code, WholePathForMessage(argument));
+  }
   return spec;
 }
 
@@ -59,13 +66,17 @@ void RunTenvo() {
     }
     Stop(kExitSuccess);
   }
+  // Quiet, the run still says on standard error what went wrong; only the report is dropped.
+  if (command_line.quiet) TextFile::QuietConsole();
   console.WriteLn(kTitle);
   console.WriteLn(kCredit);
   WriteSeparatorLine();
   if (command_line.bad || command_line.argument_count != 2) {
     if (command_line.bad) {
-      SysopWrite("tenvo: " + command_line.bad_option.ToStd() +
-                 ": unknown option (tenvo --help lists the options)");
+      std::string what =
+          command_line.bad_reason.Empty() ? "unknown option" : command_line.bad_reason.ToStd();
+      SysopWrite("tenvo: " + command_line.bad_option.ToStd() + ": " + what +
+                 " (tenvo --help lists the options)");
     }
     Stop(kExitUsage);
   }
@@ -75,28 +86,38 @@ void RunTenvo() {
   } else {
     LoadConfiguration();
   }
-  FileSpec input = ResolveArgument(command_line.first_argument, kExitNoFiles);
+  FileSpec input = ResolveArgument(command_line.first_argument, kExitNoFiles, false);
 
   // The file operations take each argument as the user spelled it, so that of two names
-  // that differ only in letter case the one typed wins.
+  // that differ only in letter case the one typed wins. A name that names a file is that
+  // file, whatever characters it holds: an upload hook's "b*.zip" is one upload.
   FileEntry entry;
-  FindFirstEntry(input.spelled, kAttrArchive, entry);
+  FindFirstEntry(input.spelled, kAttrArchive, entry,
+                 input.directory_given ? SearchNames::kPattern : SearchNames::kLiteralFirst);
   if (DosErrorCode() != 0) Stop(kExitNoFiles);
 
-  FileSpec listing_spec = ResolveArgument(command_line.first_argument + 1, kExitIoCheck);
+  FileSpec listing_spec = ResolveArgument(command_line.first_argument + 1, kExitIoCheck, true);
   // Extractors run, and description files appear, in a folder of the run's own: never in the
   // sysop's current directory, which may be the file area itself, another run's, or one this
   // account cannot write.
   Str255 no_folder = MakeScratchFolder();
   if (!no_folder.Empty()) StopWithReason(kExitIoCheck, no_folder);
+  // One writer at a time: from before the listing is read until its last byte is on the disk
+  // (the lock goes only with the process), so that an upload hook's entry is never lost to a
+  // nightly --replace, nor two hooks' entries mixed.
+  ListingLock lock = LockListing(listing_spec.spelled, command_line.wait_seconds);
+  if (lock == ListingLock::kBusy || lock == ListingLock::kInUse) {
+    StopListingBusy(listing_spec.spelled, lock == ListingLock::kInUse, command_line.wait_seconds);
+  }
   static TextFile listing;
   listing.UseLfLineEnds(CurrentListingStyle().lf_line_ends);
-  bool listing_exists = FileExists(listing_spec.spelled);
+  // A listing the lock made is new: it gets its header as any listing this run creates.
+  bool listing_exists = lock != ListingLock::kMade && FileExists(listing_spec.spelled);
   if (listing_exists) RefuseListingThatIsNotText(listing_spec.spelled);
   if (command_line.replace) {
     if (listing_exists) NoteListingIdentity(listing_spec.spelled);
-    StartFreshListing(listing, listing_spec.spelled, listing_exists);
-    NoteListingIdentity(FreshListingName());
+    StartFreshListing(listing, listing_spec.spelled, listing_exists, lock == ListingLock::kMade);
+    NoteListingFile(FreshFileIdentity());
     if (CurrentListingStyle().header) WriteListingHeader(listing);
   } else if (listing_exists) {
     listing.Assign(listing_spec.spelled);
@@ -117,17 +138,19 @@ void RunTenvo() {
     } else {
       Str255 full_name = input.directory + entry.name;
       // The listing itself may be among the matches, even when this run created it, and
-      // under another spelling or through a linked folder: it is known by its identity.
-      if (!(full_name == listing_spec.full) && !IsTheListing(full_name)) {
+      // under another spelling or through a linked folder: it is known by its identity alone,
+      // so that an upload spelled like it ("FILES.BBS" beside "files.bbs") is listed.
+      if (!IsTheListing(full_name)) {
         ProcessFile(full_name, listing, entry);
       }
     }
     FindNextEntry(entry);
   } while (DosErrorCode() == 0);
 
+  listing.Commit();
   listing.Close();
   CheckIo();
-  if (command_line.replace) PutFreshListingInPlace(listing_spec.spelled);
+  if (command_line.replace) PutFreshListingInPlace(listing_spec.spelled, command_line.wait_seconds);
   console.WriteLn("Mission accomplished!");
   Stop(kExitSuccess);
 }

@@ -12,6 +12,7 @@
 #include "archive/extractor_run.h"
 #include "archive/extractor_table.h"
 #include "archive/member_directories.h"
+#include "archive/scratch_room.h"
 #include "archive/zip_directory.h"
 #include "base/io_error.h"
 #include "base/sysop_report.h"
@@ -20,6 +21,16 @@
 
 namespace tenvo {
 namespace {
+
+// Without the archive's directory the members' sizes are not known: an extraction that brought
+// nothing, or an empty file, is the host's fault only when the scratch folder is full by then.
+Extraction RunAndCheckRoom(const Str255& path, const char* name, const Str255& command) {
+  Extraction got = RunExtractor(path, name, command);
+  if (got == Extraction::kAbsent || (got == Extraction::kPresent && ScratchFileSize(name) == 0)) {
+    StopIfShortOfRoom(path, name, -1);
+  }
+  return got;
+}
 
 // The names in order, each only when the one before brought nothing.
 void FetchByExtractor(const Str255& path, const Str255& command, const ScratchFree& free,
@@ -30,7 +41,7 @@ void FetchByExtractor(const Str255& path, const Str255& command, const ScratchFr
     // it goes before the next.
     bool is_free = k == 0 ? free.free[DescriptionFileAt(k)] : ClearAfterExtraction(name);
     if (!is_free) continue;
-    Extraction got = RunExtractor(path, name, command);
+    Extraction got = RunAndCheckRoom(path, name, command);
     if (got == Extraction::kPresent) {
       fetched.file = name;
       fetched.ansi = name == kFileIdAns;
@@ -39,6 +50,17 @@ void FetchByExtractor(const Str255& path, const Str255& command, const ScratchFr
     // An extractor stopped at its time limit ends the tries for this file.
     if (got == Extraction::kStopped) return;
   }
+}
+
+// After an extraction of a plain member whose directory entry is known: when it did not come
+// whole, the scratch folder's room decides whether that was the archive's fault.
+void CheckRoomAfter(const Str255& path, const DescriptionMember& member, const char* name,
+                    Extraction got) {
+  if (got == Extraction::kStopped || !member.plain_file) return;
+  std::int64_t came = got == Extraction::kPresent ? ScratchFileSize(name) : -1;
+  if (came < 0) came = 0;
+  if (got == Extraction::kPresent && (!member.size_known || came >= member.size)) return;
+  StopIfShortOfRoom(path, member.stored_name, member.size_known ? member.size - came : -1);
 }
 
 void WarnDamagedMember(const Str255& path, const DescriptionMember& member) {
@@ -154,6 +176,9 @@ void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& comm
         free = ClearAfterExtraction(t.name);
       }
       if (!free) break;
+      if (t.member.plain_file && t.member.size_known) {
+        StopUnlessRoomToExtract(path, t.member.stored_name, t.member.size);
+      }
       Extraction got = RunExtractorFor(path, t.member.stored_name, t.name, extractor);
       extracted_before = true;
       // An extractor that keeps folders leaves a member of a folder under its stored path:
@@ -162,6 +187,7 @@ void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& comm
           LiftScratchMember(t.member.stored_name.View(), t.name)) {
         got = Extraction::kPresent;
       }
+      CheckRoomAfter(path, t.member, t.name, got);
       if (got == Extraction::kPresent) {
         if (!t.member.plain_file || ExtractionMatches(path, t.name, t.member)) {
           fetched.file = t.name;

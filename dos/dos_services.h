@@ -45,6 +45,9 @@ struct SearchState {
   std::uint8_t mask = 0;
   Str255 dos_directory;        // the pattern's directory part, as given
   std::string host_directory;  // the same directory on the host
+  // When the last component names an entry and the search takes such a name literally: that
+  // entry's host name, the search's one match; empty for a search by the patterns.
+  std::string literal_name;
 };
 
 // One match of the directory search. The name is the host name with a-z upper-cased; a name
@@ -68,9 +71,19 @@ struct DateTimeParts {
 // Outcome of the last search, attribute or run service: 0 on success, else a DOS error code.
 int DosErrorCode();
 
-// Directory search. The pattern is a DOS path of up to 255 characters; "*" and "?" match by
-// DOS rules in its last component. Mask kAttrArchive returns ordinary files only.
-void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry);
+// How the search reads the last component of its pattern.
+enum class SearchNames {
+  kPattern,  // "*" and "?" are wildcards by DOS rules
+  // A last component that names an existing entry (looked up as a path's components are:
+  // the spelling given first, then without regard to letter case) is that entry alone,
+  // whatever characters its name holds; only one that names nothing is a pattern.
+  kLiteralFirst,
+};
+// Directory search. The pattern is a DOS path whose directory part holds up to 255
+// characters; its last component is a pattern or a name, as NAMES says. Mask kAttrArchive
+// returns ordinary files only.
+void FindFirstEntry(std::string_view pattern, std::uint8_t mask, FileEntry& entry,
+                    SearchNames names = SearchNames::kPattern);
 void FindNextEntry(FileEntry& entry);
 
 // Attributes of a name (0 and a non-zero DosErrorCode when no entry has that exact name).
@@ -145,19 +158,53 @@ DateTimeParts UnpackDateTime(std::uint32_t packed);
 // a sentence for the sysop; empty when it has one.
 Str255 UnsupportedPathReason(const Str255& argument);
 
+// The words of --help that follow the host's conventions: the folder of its example, and the
+// lines on how the host's shell wants a wildcard specification written.
+struct HostHelpTexts {
+  std::string_view example_folder;
+  std::string_view wildcard_lines[2];
+  std::string_view help_option;  // the host's own way of asking for help, empty when none
+};
+const HostHelpTexts& HelpTextsOfHost();
+// True for an argument that asks for help the host's own way ("/?" on Windows; POSIX has
+// none, "/?" is a file there).
+bool AsksForHostHelp(const Str255& argument);
+
 // Command-line arguments; argument 0 is the running executable's full path in DOS form.
 void SetArguments(int argc, char** argv);
 int ArgumentCount();
 Str255 ArgumentText(int n);
 // The length of argument n as given, which may be more than ArgumentText holds.
 std::size_t ArgumentLength(int n);
+// Argument n whole, in DOS form.
+std::string ArgumentWhole(int n);
+
+// How many characters a name from the host has as the listing and the console show it, after
+// its conversion to the listing's code page: the measure of the 255-character limits. (On
+// POSIX a UTF-8 sequence is one character; on Windows names already are single bytes of the
+// OEM code page.)
+std::size_t ShownLength(std::string_view host_name);
 
 // The run's private scratch folder: a new directory, readable by the user alone, under TMPDIR
 // (/tmp when unset; on Windows the user's temp folder). Once it is made, every child program
 // runs in it and the scratch names are its entries; before, they are those of the current
 // directory. Returns the reason, naming the folder and the host's error, when it cannot be
-// made; empty on success.
+// made; empty on success. On POSIX the folder is known by a handle from then on, never by its
+// name, so no rename or link under TMPDIR can make the run remove, read or write anything
+// outside it. Refused: a TMPDIR that other accounts may write and that has no sticky bit, and
+// one so long that a DOS name in the scratch folder would make a path longer than the host
+// takes (the reason then comes first, so that no cut of it loses what it says).
 Str255 MakeScratchFolder();
+// Where the scratch folder is made, for the sysop: "TMPDIR /path", or the folder used when
+// TMPDIR is unset, so named.
+std::string ScratchBaseForMessage();
+// Whether a file of SIZE bytes fits on the scratch folder's file system now, as the host
+// reports it for this process (its blocks, and an inode where the host counts them); true
+// when there is no folder or the host does not say. Zero bytes asks for an inode alone.
+bool ScratchRoomFor(std::int64_t size);
+// What is free there for this process, as a phrase for the sysop ("0 bytes free", "no inode
+// free").
+std::string ScratchFreeText();
 // Removes every entry of the folder, whatever its name and kind: what an extractor matched by
 // its own rules of letter case goes too.
 void EmptyScratchFolder();
@@ -223,6 +270,8 @@ int DosSeek(int handle, std::int64_t position);
 int DosFileSize(int handle, std::int64_t& size);
 // Cuts the file at the current position.
 int DosTruncate(int handle);
+// Commits what was written to the handle to the disk itself, as DOS's commit-file service does.
+int DosCommit(int handle);
 
 // Standard output. A failed console write is dropped: it never stops the run.
 void ConsoleWrite(const char* bytes, std::size_t count);
@@ -232,6 +281,11 @@ void SysopWrite(std::string_view line);
 // The host path of a DOS path, for a message to the sysop: absolute, links resolved where
 // the entry exists, so that the sysop sees the file to edit.
 std::string HostPathForMessage(const Str255& dos_path);
+// The same for a DOS path of any length, one too long for the program's texts included.
+std::string WholePathForMessage(std::string_view dos_path);
+// The host path of the entry the search has just found, for a message to the sysop: its
+// folder's path resolved, and its name as the host spells it.
+std::string FoundPathForMessage(const FileEntry& entry);
 // True when the console's character set is UTF-8 (on POSIX, the locale's), whether standard
 // output is a terminal, a pipe or a file.
 bool ConsoleIsUtf8();

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,32 @@ void PackHostTime(time_t t, std::uint16_t& date, std::uint16_t& time_of_day) {
   PackDateTime(local, known, date, time_of_day);
 }
 
+// Fills the entry from a host entry of the search's directory; false when the search does
+// not return it (a link that leads nowhere, an attribute the mask leaves out).
+bool TakeEntry(FileEntry& entry, int dir_fd, const char* host_name) {
+  struct stat st;
+  if (fstatat(dir_fd, host_name, &st, 0) != 0) return false;  // a link that leads nowhere
+  std::uint8_t attributes = AttributesOf(host_name, st);
+  if (!PassesMask(attributes, entry.search.mask)) return false;
+  // Shown in the listing's code page; the host name itself serves every file operation.
+  std::string shown = HostNameToCp437(host_name);
+  std::string upper = host::AsciiUpper(shown);
+  entry.attributes = attributes;
+  entry.size = st.st_size;
+  PackHostTime(st.st_mtim.tv_sec, entry.date, entry.time);
+  entry.name.Assign(upper);
+  entry.host_name.Assign(shown);
+  host::NoteFound(std::string(entry.search.dos_directory.View()) + upper,
+                  entry.search.host_directory + "/" + host_name);
+  return true;
+}
+
+void EndSearch(FileEntry& entry) {
+  closedir(static_cast<DIR*>(entry.search.directory));
+  entry.search.directory = nullptr;
+  SetDosError(kDosNoMoreFiles);
+}
+
 void SearchNext(FileEntry& entry) {
   DIR* dir = static_cast<DIR*>(entry.search.directory);
   if (dir == nullptr) {
@@ -80,30 +107,23 @@ void SearchNext(FileEntry& entry) {
     return;
   }
   int dir_fd = dirfd(dir);
+  if (!entry.search.literal_name.empty()) {
+    // The one entry the name names, whatever characters it holds: the search's only match.
+    bool taken = TakeEntry(entry, dir_fd, entry.search.literal_name.c_str());
+    closedir(dir);
+    entry.search.directory = nullptr;
+    SetDosError(taken ? 0 : kDosNoMoreFiles);
+    return;
+  }
   while (struct dirent* e = readdir(dir)) {
     std::string_view host_name = e->d_name;
     if (host_name == "." || host_name == "..") continue;
     if (!MatchesSearch(entry.search, host_name)) continue;
-    struct stat st;
-    if (fstatat(dir_fd, e->d_name, &st, 0) != 0) continue;  // a link that leads nowhere
-    std::uint8_t attributes = AttributesOf(host_name, st);
-    if (!PassesMask(attributes, entry.search.mask)) continue;
-    // Shown in the listing's code page; the host name itself serves every file operation.
-    std::string shown = HostNameToCp437(host_name);
-    std::string upper = host::AsciiUpper(shown);
-    entry.attributes = attributes;
-    entry.size = st.st_size;
-    PackHostTime(st.st_mtim.tv_sec, entry.date, entry.time);
-    entry.name.Assign(upper);
-    entry.host_name.Assign(shown);
-    host::NoteFound(std::string(entry.search.dos_directory.View()) + upper,
-                    entry.search.host_directory + "/" + std::string(host_name));
+    if (!TakeEntry(entry, dir_fd, e->d_name)) continue;
     SetDosError(0);
     return;
   }
-  closedir(dir);
-  entry.search.directory = nullptr;
-  SetDosError(kDosNoMoreFiles);
+  EndSearch(entry);
 }
 
 // Two files of the search that differ only in letter case are one entry to every importer
@@ -141,6 +161,17 @@ std::string ResolvedHostPath(const std::string& host) {
     std::string resolved(real);
     std::free(real);
     return resolved;
+  }
+  // A name in the scratch folder is reached through the folder's descriptor: the sysop is
+  // shown the folder itself, even for a name that is not there.
+  constexpr std::string_view kByHandle = "/proc/self/fd/";
+  std::size_t slash = host.rfind('/');
+  if (host.starts_with(kByHandle) && slash > kByHandle.size()) {
+    if (char* real = realpath(host.substr(0, slash).c_str(), nullptr)) {
+      std::string resolved = real + host.substr(slash);
+      std::free(real);
+      return resolved;
+    }
   }
   if (!host.empty() && host[0] == '/') return host;
   char buf[PATH_MAX];
@@ -208,14 +239,15 @@ int ResolveName(const Str255& name, std::string& host) {
   return host::ToHostPath(name.View(), host);
 }
 
-void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) {
+void FindFirstEntry(std::string_view pattern, std::uint8_t mask, FileEntry& entry,
+                    SearchNames names) {
   PollBreak();
   ForgetExaminedFile();
   if (entry.search.directory != nullptr) {
     closedir(static_cast<DIR*>(entry.search.directory));
     entry.search.directory = nullptr;
   }
-  std::string_view text = pattern.View();
+  std::string_view text = pattern;
   std::size_t sep = text.find_last_of("\\:");
   std::string_view dos_dir =
       sep == std::string_view::npos ? std::string_view() : text.substr(0, sep + 1);
@@ -224,7 +256,7 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
   if (!dos_dir.empty()) {
     int code = host::ToHostPath(dos_dir, host_dir);
     if (code != 0) {
-      NoteHostFailure(pattern.View(), "no such drive");
+      NoteHostFailure(pattern, "no such drive");
       SetDosError(code);
       return;
     }
@@ -241,13 +273,29 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
   entry.search.mask = mask;
   entry.search.dos_directory.Assign(dos_dir);
   entry.search.host_directory = host_dir == "/" ? "" : host_dir;
-  WarnCaseTwins(host_dir, entry.search);
-  SearchNext(entry);
-  if (DosErrorCode() == kDosNoMoreFiles) {
+  entry.search.literal_name.clear();
+  // An upload's own name is the upload, whatever characters it holds: "b*.zip" names the
+  // file of that name, not every "b" archive beside it.
+  std::string literal;
+  if (names == SearchNames::kLiteralFirst && !last.empty() &&
+      host::FindInDirectory(host_dir, last, literal)) {
+    entry.search.literal_name = literal;
+  }
+  // No host name is longer than the patterns hold; one cut short would match other names.
+  bool too_long = last.size() > Str255::kCapacity && entry.search.literal_name.empty();
+  if (too_long) {
+    closedir(dir);
+    entry.search.directory = nullptr;
+  } else {
+    WarnCaseTwins(host_dir, entry.search);
+    SearchNext(entry);
+  }
+  if (too_long || DosErrorCode() == kDosNoMoreFiles) {
     // The pattern as the host would spell it: the directory resolved, the name as typed.
     std::string host_pattern = ResolvedHostPath(host_dir);
     if (host_pattern.back() != '/') host_pattern += '/';
-    NoteHostFailure(host_pattern + std::string(last), std::strerror(ENOENT));
+    NoteHostFailure(host_pattern + std::string(last),
+                    std::strerror(too_long ? ENAMETOOLONG : ENOENT));
     SetDosError(kDosFileNotFound);
   }
 }
@@ -364,6 +412,19 @@ Str255 UnsupportedPathReason(const Str255& argument) {
   return Str255();
 }
 
+const HostHelpTexts& HelpTextsOfHost() {
+  static const HostHelpTexts texts{
+      "/srv/files/uploads",
+      {"specification with DOS wildcards (quote it: '/srv/files/*.zip').", ""},
+      ""};
+  return texts;
+}
+
+bool AsksForHostHelp(const Str255& argument) {
+  (void)argument;  // "/?" names a file of the root here
+  return false;
+}
+
 void SetArguments(int argc, char** argv) {
   std::vector<std::string> arguments;
   std::string self = ReadOwnExecutable();
@@ -408,6 +469,22 @@ std::string HostPathForMessage(const Str255& dos_path) {
     return dos_path.ToStd();
   }
   return ResolvedHostPath(host);
+}
+
+std::string WholePathForMessage(std::string_view dos_path) {
+  std::string host;
+  if (host::ToHostPath(dos_path, host) != 0) return std::string(dos_path);
+  return ResolvedHostPath(host);
+}
+
+std::string FoundPathForMessage(const FileEntry& entry) {
+  std::string host = host::LastFoundHostPath();
+  if (host.empty()) host = entry.search.host_directory + "/" + entry.host_name.ToStd();
+  return ResolvedHostPath(host);
+}
+
+std::size_t ShownLength(std::string_view host_name) {
+  return HostNameToCp437(host_name).size();
 }
 
 bool ConsoleIsUtf8() {

@@ -33,6 +33,8 @@ struct HostSearch {
   HANDLE find = INVALID_HANDLE_VALUE;
   WIN32_FIND_DATAW data;
   bool pending = false;
+  // The host found the one entry a literal name names: that is the search's only match.
+  bool single = false;
   std::wstring directory;  // with its trailing "\", or empty for the current directory
 };
 
@@ -86,14 +88,14 @@ void SearchNext(FileEntry& entry) {
   for (;;) {
     if (host->pending) {
       host->pending = false;
-    } else if (!FindNextFileW(host->find, &host->data)) {
+    } else if (host->single || !FindNextFileW(host->find, &host->data)) {
       break;
     }
     const WIN32_FIND_DATAW& data = host->data;
     std::wstring_view wide_name = data.cFileName;
     if (wide_name == L"." || wide_name == L"..") continue;
     std::string name = win::WideToOem(wide_name);
-    if (!MatchesSearch(entry.search, name)) continue;
+    if (!host->single && !MatchesSearch(entry.search, name)) continue;
     std::wstring host_path = host->directory + data.cFileName;
     DWORD attributes = data.dwFileAttributes;
     FILETIME written = data.ftLastWriteTime;
@@ -124,11 +126,12 @@ void SearchNext(FileEntry& entry) {
 
 }  // namespace
 
-void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) {
+void FindFirstEntry(std::string_view pattern, std::uint8_t mask, FileEntry& entry,
+                    SearchNames names) {
   PollBreak();
   ForgetExaminedFile();
   CloseSearch(entry.search);
-  std::string_view text = pattern.View();
+  std::string_view text = pattern;
   std::size_t sep = text.find_last_of("\\/:");
   std::string_view dos_dir =
       sep == std::string_view::npos ? std::string_view() : text.substr(0, sep + 1);
@@ -141,12 +144,23 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
       return;
     }
   }
-  // The host lists every name and the DOS rules choose: its own matching would also match
-  // the short aliases ("*.HTM" would find "page.html").
   auto* host = new HostSearch;
   host->directory = host_dir;
-  host->find = FindFirstFileExW((host_dir + L"*").c_str(), FindExInfoBasic, &host->data,
-                                FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  // A name that names an existing entry is that entry alone, as on every host. A Windows
+  // name can hold none of the host's wildcard characters, so a last component that holds
+  // one is a pattern.
+  if (names == SearchNames::kLiteralFirst && !last.empty() &&
+      last.find_first_of("*?<>\"|") == std::string_view::npos) {
+    host->find = FindFirstFileExW((host_dir + win::OemToWide(last)).c_str(), FindExInfoBasic,
+                                  &host->data, FindExSearchNameMatch, nullptr, 0);
+    host->single = host->find != INVALID_HANDLE_VALUE;
+  }
+  // Otherwise the host lists every name and the DOS rules choose: its own matching would also
+  // match the short aliases ("*.HTM" would find "page.html").
+  if (!host->single) {
+    host->find = FindFirstFileExW((host_dir + L"*").c_str(), FindExInfoBasic, &host->data,
+                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  }
   if (host->find == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     win::NoteHostError(host_dir + win::OemToWide(last),
@@ -327,6 +341,22 @@ Str255 UnsupportedPathReason(const Str255& argument) {
   return Str255();
 }
 
+const HostHelpTexts& HelpTextsOfHost() {
+  // cmd.exe hands wildcards on as typed: no quotes are needed but around blanks, and then
+  // double ones, since single quotes would be part of the name.
+  static const HostHelpTexts texts{
+      "C:\\files\\uploads",
+      {"specification with DOS wildcards (C:\\files\\uploads\\*.zip, needing no quotes;",
+       "in double quotes when it holds blanks: \"C:\\my files\\*.zip\")."},
+      "/?"};
+  return texts;
+}
+
+bool AsksForHostHelp(const Str255& argument) {
+  // "/?" as every Windows program takes it; arguments arrive in DOS form, with "\" for "/".
+  return argument == "\\?";
+}
+
 void SetArguments(int argc, char** argv) {
   // Critical-error dialogs ("Abort, Retry, Fail") and fault dialogs never appear.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
@@ -380,15 +410,39 @@ void SysopWrite(std::string_view line) {
             nullptr);
 }
 
-std::string HostPathForMessage(const Str255& dos_path) {
-  // A DOS path already is a host path here; made absolute, it names the file to edit.
-  std::wstring wide = win::OemToWide(dos_path.View());
+namespace {
+
+std::wstring FullHostPath(const std::wstring& wide) {
   DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return dos_path.ToStd();
+  if (n == 0) return wide;
   std::wstring full(n, L'\0');
   n = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
   full.resize(n);
-  return win::WideToOem(full);
+  return full;
+}
+
+}  // namespace
+
+std::string HostPathForMessage(const Str255& dos_path) {
+  return WholePathForMessage(dos_path.View());
+}
+
+std::string WholePathForMessage(std::string_view dos_path) {
+  // A DOS path already is a host path here; made absolute, it names the file to edit.
+  return win::WideToOem(FullHostPath(win::OemToWide(dos_path)));
+}
+
+std::string FoundPathForMessage(const FileEntry& entry) {
+  std::wstring host = win::FoundHostPath();
+  if (host.empty()) {
+    return WholePathForMessage(std::string(entry.search.dos_directory.View()) +
+                               entry.host_name.ToStd());
+  }
+  return win::WideToOem(FullHostPath(host));
+}
+
+std::size_t ShownLength(std::string_view host_name) {
+  return host_name.size();  // already in the OEM code page, a byte a character
 }
 
 bool ConsoleIsUtf8() {

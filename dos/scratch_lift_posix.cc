@@ -17,7 +17,9 @@ namespace tenvo {
 bool LiftScratchMember(std::string_view stored_path, std::string_view scratch_name) {
   const std::string& folder = ScratchFolder();
   if (folder.empty() || stored_path.empty()) return false;
-  int top = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  // The folder's own path may be the host's link to the open folder (/proc/self/fd/N): it is
+  // the run's, and followed; nothing under it is.
+  int top = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (top < 0) return false;
   struct stat top_st;
   bool lifted = false;

@@ -87,7 +87,6 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   }
   console.Write("Processing: ");
   console.WriteLn(ShownText(full_name));
-  WriteEntryPrefix(listing, entry);
 
   // Identification and the image probes all read the same few first bytes of the file.
   HoldExaminedFiles(true);
@@ -95,6 +94,9 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   Str255 command = CommandForFile(full_name, kind);
   FetchedDescription fetched;
   if (!command.Empty()) FetchDescription(full_name, kind, command, free, fetched);
+  // Only now: a run that ends while the description is fetched (no room to extract it) leaves
+  // no entry of this file begun in the listing.
+  WriteEntryPrefix(listing, entry);
   if (fetched.in_memory) {
     CopyDescriptionBytes(listing,
                          fetched.ansi ? PlainTextOfAnsi(fetched.bytes, true) : fetched.bytes);
@@ -150,6 +152,11 @@ void ListWithoutPath(const Str255& directory, TextFile& listing, const FileEntry
   console.WriteLn(".");
   listing.WriteLn("No description available.");
   CountListed(Tally::kUndescribed);
+  // The sysop learns which file went undescribed, and why, as from a single-file run that
+  // names it.
+  Warn(FoundPathForMessage(entry),
+       "path too long (a full path may hold at most 255 characters): listed without a "
+       "description");
   WriteSeparatorLine();
 }
 

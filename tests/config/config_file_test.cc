@@ -85,6 +85,21 @@ TEST(ExtractorTableTest, ConfigLines) {
        {{Family::kZip, "sh -c 'a=b' x==y"}}},
       {"an empty value disables", "unZIP=            \r\n", {{Family::kZip, ""}}},
       {"too short to disable", "unZIP=\r\n", {}},
+      // "off" switches a family off on a line of any length: "unHA=off" has 8 characters.
+      {"off disables, however short",
+       "unZIP=off\r\nunHA=off\r\nunHAP=off\r\nunHPACK=off\r\n",
+       {{Family::kZip, ""}, {Family::kHa, ""}, {Family::kHap, ""}, {Family::kHpack, ""}}},
+      {"off in any letter case, blanks around it",
+       "unARJ = OFF \r\nunLHA=Off\r\n",
+       {{Family::kArj, ""}, {Family::kLha, ""}}},
+      {"a later line turns it on again",
+       "unZIP=off\r\nunZIP=unzip -o\r\n",
+       {{Family::kZip, "unzip -o"}}},
+      {"other short values still count not", "unZIP=of\r\nunHA=offf\r\nunARC=no\r\n", {}},
+      {"off only as the whole value",
+       "unZIP=off -o -j\r\nunARJ=offline-x\r\n",
+       {{Family::kZip, "off -o -j"}, {Family::kArj, "offline-x"}}},
+      {"off names no key", "=off\r\nunZI=off\r\nZIP=off\r\n", {}},
       {"the later line wins",
        "unARJ=first one\r\nunARJ=second one\r\n",
        {{Family::kArj, "second one"}}},
@@ -297,6 +312,15 @@ TEST(ExtractorTableTest, InProcessAndFurtherExtractorLines) {
   LoadFrom(dir, "InProcess=yes\r\nunZIP+=one -x\r\nunZIP+=        \r\nInProcess=no\r\n");
   EXPECT_FALSE(ReadsArchivesInProcess());
   EXPECT_EQ(FurtherExtractorCount(Family::kZip), 0);
+  // "off" is the same as no command, and never a setting's value: InProcess stays as it was.
+  LoadFrom(dir,
+           "InProcess=yes\r\nunZIP+=one -x\r\nunZIP+=off\r\nunARC?=first -x\r\n"
+           "unARC?=off\r\nInProcess=off\r\nTimeLimit=off\r\n");
+  EXPECT_TRUE(ReadsArchivesInProcess());
+  EXPECT_EQ(FurtherExtractorCount(Family::kZip), 0);
+  EXPECT_TRUE(UnlistedExtractor(Family::kArc).Empty());
+  EXPECT_EQ(ExtractorTimeLimit(), kDefaultTimeLimitSeconds);
+  ExpectTable({}, "off on a + or ? line leaves the family's command");
 }
 
 // Lines of a family's key with "?" give the command for archives whose directory was not

@@ -100,6 +100,60 @@ TEST(WindowsE2eTest, ExitCodesOfTheStops) {
   EXPECT_EQ(none.out, Banner() + ErrorReport(2));
 }
 
+// --help speaks the host's language: a drive-letter example, wildcards that need no quotes
+// (single quotes would be part of the name under cmd.exe), and /? asks for the same text.
+TEST(WindowsE2eTest, HelpSpeaksWindowsAndSlashQuestionMarkAsksForIt) {
+  Area area;
+  std::string program = ProgramWithStandIn(area, "describe");
+  RunResult help = RunTenvo({"--help"}, {.cwd = area.work, .program = program});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_TRUE(help.out.starts_with(
+      "Usage:    tenvo [OPTIONS] <files_to_query> <text_file_output>\r\n"
+      "Example:  tenvo C:\\files\\uploads files.bbs\r\n\r\n"
+      "Writes a FILES.BBS listing of the files to query: a directory, or a\r\n"
+      "specification with DOS wildcards (C:\\files\\uploads\\*.zip, needing no quotes;\r\n"
+      "in double quotes when it holds blanks: \"C:\\my files\\*.zip\").\r\n\r\n"
+      "Options (before the two arguments):\r\n"
+      "  --help, /?      show this text and exit\r\n"))
+      << help.out;
+  EXPECT_EQ(help.out.find("/srv"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find('\''), std::string::npos) << help.out;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/?"}, {"/?", area.files, "files.bbs"}}) {
+    RunResult asked = RunTenvo(args, {.cwd = area.work, .program = program});
+    EXPECT_EQ(asked.exit_code, 0) << args.size();
+    EXPECT_EQ(asked.out, help.out) << args.size();
+    EXPECT_EQ(asked.err, "") << args.size();
+  }
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// A family switched off in tenvo.cfg with "off" (the line is shorter than the 10 characters
+// a line otherwise needs): its archives are neither announced nor read in process nor
+// extracted. The shipped configuration takes the line as it is.
+TEST(WindowsE2eTest, FamilySwitchedOffWithOff) {
+  Area area;
+  std::string diz = area.Add("DIZ.ZIP", ReadFileBytes(BuildPath(Fixture("diz.zip"))));
+  std::string config =
+      ReadFileBytes(BuildPath(std::string(TENVO_SOURCE_DIR) + "/packaging/windows/tenvo.cfg"));
+  ASSERT_FALSE(config.empty());
+  for (bool shipped : {true, false}) {
+    SCOPED_TRACE(shipped ? "the shipped tenvo.cfg" : "the stand-in's line");
+    // Each writes the configuration beside the program anew.
+    RunResult run = area.Run(shipped ? area.Program("tenvo.exe", config + "unZIP=off\r\n")
+                                     : ProgramWithStandIn(area, "describe", "unZIP=off\r\n"));
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(area.Listing(), kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(diz)) +
+                                  "No description available.\r\n");
+    EXPECT_EQ(run.out, Banner() + ProcessingLine(diz) + NoDescriptionLine(diz) + Separator() +
+                           "Mission accomplished!\r\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << "no extractor ran";
+    std::filesystem::remove(area.work + "\\files.bbs");
+  }
+}
+
 // Whether this host delivers a Ctrl-Break to a process group started as the tests start
 // the program: asked of the stand-in, whose own handler waits for one. Wine running without
 // a console delivers none.
@@ -305,6 +359,50 @@ TEST(WindowsE2eTest, ErrorLineNamesTheFileOnStandardError) {
   EXPECT_EQ(run.err.substr(line_end + 2),
             "tenvo: 0 files listed: 0 described from archives, 0 image lines, 0 without "
             "description; 0 warnings\r\n");
+}
+
+// A name that names a file is that file alone, as on POSIX; a file whose full path is longer
+// than 255 characters is named on standard error with the reason, by the run that names it
+// (exit code 2) and by a run over its folder (listed undescribed, a warning).
+TEST(WindowsE2eTest, NamedFileAloneAndPathsOverTheLimitNamed) {
+  Area area;
+  std::size_t room = 150 - DosForm(area.files).size() - 1;
+  std::string folder = area.files + "\\" + std::string(room, 'd');
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(DosForm(folder).size(), 150u);
+  std::string over_name = std::string(101, 'O') + ".TXT";  // 150 + 1 + 105 = 256
+  std::string over = folder + "\\" + over_name;
+  WriteFileBytes(over, "plain text");
+  SetLocalMtime(over, 1995, 3, 14);
+  std::string notes = area.Add("NOTES.TXT", "plain text");
+  area.Add("NOTES.TXT.BAK", "plain text");
+  auto upper = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const std::string too_long = ": PATH TOO LONG (A FULL PATH MAY HOLD AT MOST 255 CHARACTERS)";
+
+  RunResult one = RunTenvo({notes, "files.bbs"}, {.cwd = area.work, .env = area.Env()});
+  EXPECT_EQ(one.exit_code, 0) << one.out << one.err;
+  EXPECT_EQ(area.Listing(),
+            kListingHeader + Prefix("NOTES.TXT", 10) + "No description available.\r\n");
+
+  RunResult named = RunTenvo({over, "over.bbs"}, {.cwd = area.work, .env = area.Env()});
+  EXPECT_EQ(named.exit_code, 2);
+  EXPECT_EQ(named.out, Banner() + PathTooLongReport(2));
+  EXPECT_EQ(upper(named.err),
+            upper("tenvo: " + TypedForm(over) + too_long + "\r\n" +
+                  "tenvo: 0 files listed: 0 described from archives, 0 image lines, 0 without "
+                  "description; 0 warnings\r\n"));
+
+  RunResult all = RunTenvo({folder, "over.bbs"}, {.cwd = area.work, .env = area.Env()});
+  EXPECT_EQ(all.exit_code, 0) << all.out;
+  EXPECT_EQ(ReadFileBytes(area.work + "\\over.bbs"),
+            kListingHeader + Prefix(over_name, 10) + "No description available.\r\n");
+  EXPECT_EQ(upper(all.err),
+            upper("tenvo: " + TypedForm(over) + too_long + ": listed without a description\r\n" +
+                  "tenvo: 1 files listed: 0 described from archives, 0 image lines, 1 without "
+                  "description; 1 warnings\r\n"));
 }
 
 // A program path with blanks goes in quotes in tenvo.cfg, and the line still works.
