@@ -97,8 +97,8 @@ leg_windows() {
 
 # Leg name and its time limit in seconds. The limits add up to 32 minutes; on a 2-core
 # machine the legs take a third to a half of theirs (the figures are in the README), so a leg
-# that runs out has hung. The fuzz leg's time is mostly FUZZ_SECONDS for each of its eleven
-# targets, six of them the archive directory readers.
+# that runs out has hung. The fuzz leg's time is mostly FUZZ_SECONDS for each of its thirteen
+# targets, eight of them the archive directory readers.
 legs=(native:400 sanitize:300 fuzz:400 arm64:400 windows:400)
 
 run_leg() {
