@@ -12,7 +12,7 @@
 namespace tenvo {
 
 bool LiftScratchMember(std::string_view stored_path, std::string_view scratch_name) {
-  const std::wstring& folder = ScratchFolder();
+  const std::wstring& folder = win::ScratchFolder();
   if (folder.empty() || stored_path.empty()) return false;
   std::wstring path = folder;
   for (std::size_t start = 0;;) {
