@@ -125,9 +125,10 @@ void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& comm
     if (t.member.count == 0) continue;
     // A folder, a link or a device of the name never leaves a file of that name at the top
     // (a file of the name as well would be a second member, and such archives never get
-    // here), so its run can decide nothing but whether a later try happens: only FILE_ID.DIZ
-    // with a DESC.SDI file listed after it still goes to the extractor, whose run, should it
-    // leave too much, ends the tries as it always did.
+    // here), so its run can decide nothing but whether a later try happens: only one with a
+    // file of a later name listed after it (FILE_ID.DIZ before DESC.SDI, in the built-in
+    // order) still goes to the extractor, whose run, should it leave too much, ends the tries
+    // as it always did.
     bool decides = false;
     for (int later = k + 1; later < try_count; ++later) {
       decides = decides || (tries[later]->member.count > 0 && tries[later]->member.plain_file);

@@ -105,7 +105,12 @@ TEST(EveryJpegE2eTest, NoRealProgressiveJpegShowsZeroSize) {
   if (!HaveImageMagick()) GTEST_FAIL() << "ImageMagick is needed (tools/test.sh installs it)";
   const fs::path images = fs::path(TENVO_SOURCE_DIR) / "tests/data/real/images";
   Area area;
-  std::vector<std::pair<std::string, std::string>> expected;  // listed name, entry text
+  struct Expected {
+    std::string name;  // in the area
+    std::string source;
+    long width, height;  // as ImageMagick reads them
+  };
+  std::vector<Expected> expected;
   for (const auto& entry : fs::recursive_directory_iterator(images)) {
     std::string extension = entry.path().extension().string();
     if (!entry.is_regular_file() || (extension != ".jpg" && extension != ".jpeg")) continue;
@@ -118,17 +123,13 @@ TEST(EveryJpegE2eTest, NoRealProgressiveJpegShowsZeroSize) {
     }
     std::string name = "P" + std::to_string(expected.size()) + ".JPG";
     area.Add(name, ReadFileBytes(entry.path().string()));
-    expected.push_back({name, entry.path().string()});
-    (void)width;
-    (void)height;
+    expected.push_back({name, entry.path().string(), width, height});
   }
   ASSERT_GE(expected.size(), 5u) << "the real test data holds progressive JPEGs";
   RunResult r = area.Run(area.Program("tenvo", "ImageLines=all\r\n"));
   EXPECT_EQ(r.exit_code, 0);
   std::string listing = area.Listing();
-  for (const auto& [name, source] : expected) {
-    long width = 0, height = 0;
-    std::sscanf(Identify(source).c_str(), "%ld %ld", &width, &height);
+  for (const auto& [name, source, width, height] : expected) {
     std::size_t at = listing.find(Prefix(name, fs::file_size(area.files + "/" + name)));
     ASSERT_NE(at, std::string::npos) << name;
     std::string line = listing.substr(at + 33, listing.find("\r\n", at) + 2 - at - 33);
