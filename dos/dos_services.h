@@ -158,6 +158,18 @@ DateTimeParts UnpackDateTime(std::uint32_t packed);
 // a sentence for the sysop; empty when it has one.
 Str255 UnsupportedPathReason(const Str255& argument);
 
+// The words of --help that follow the host's conventions: the folder of its example, and the
+// lines on how the host's shell wants a wildcard specification written.
+struct HostHelpTexts {
+  std::string_view example_folder;
+  std::string_view wildcard_lines[2];
+  std::string_view help_option;  // the host's own way of asking for help, empty when none
+};
+const HostHelpTexts& HelpTextsOfHost();
+// True for an argument that asks for help the host's own way ("/?" on Windows; POSIX has
+// none, "/?" is a file there).
+bool AsksForHostHelp(const Str255& argument);
+
 // Command-line arguments; argument 0 is the running executable's full path in DOS form.
 void SetArguments(int argc, char** argv);
 int ArgumentCount();
@@ -215,6 +227,10 @@ void DeclareScratchName(std::string_view name);
 // Removes every entry of a scratch name from the scratch folder, as erasing it does; true
 // when none is left.
 bool RemoveScratchEntries(std::string_view name);
+// Moves the plain file an extractor left at STORED_PATH ("/" or "\\" between folders) inside
+// the scratch folder to the scratch name at its top, which must be free; never through a link.
+// False, and nothing moved, when there is no such file.
+bool LiftScratchMember(std::string_view stored_path, std::string_view scratch_name);
 
 // While held, a file opened for reading only stays open after it is closed, and opening it
 // again is served from that same open file and its first bytes, without asking the host

@@ -412,6 +412,19 @@ Str255 UnsupportedPathReason(const Str255& argument) {
   return Str255();
 }
 
+const HostHelpTexts& HelpTextsOfHost() {
+  static const HostHelpTexts texts{
+      "/srv/files/uploads",
+      {"specification with DOS wildcards (quote it: '/srv/files/*.zip').", ""},
+      ""};
+  return texts;
+}
+
+bool AsksForHostHelp(const Str255& argument) {
+  (void)argument;  // "/?" names a file of the root here
+  return false;
+}
+
 void SetArguments(int argc, char** argv) {
   std::vector<std::string> arguments;
   std::string self = ReadOwnExecutable();

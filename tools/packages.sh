@@ -6,4 +6,6 @@
 # libarchive's for its RAR and 7-Zip reading on Linux.
 build_packages=(cmake g++ make zlib1g-dev libarchive-dev)
 # The real extractors that tenvo's shipped configuration names.
-extractor_packages=(unzip 7zip lhasa nomarch unrar-free unar)
+extractor_packages=(unzip 7zip lhasa nomarch unrar-free unar tar gzip bzip2 xz-utils)
+# What the tests make their fixtures with: a progressive and an Exif JPEG.
+fixture_packages=(imagemagick)

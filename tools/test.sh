@@ -33,7 +33,7 @@ install_packages() {
     "${build_packages[@]}" libgtest-dev ca-certificates file coreutils \
     zlib1g-dev:arm64 libarchive-dev:arm64 libz-mingw-w64-dev \
     clang libclang-rt-14-dev \
-    zip "${extractor_packages[@]}" \
+    zip "${extractor_packages[@]}" "${fixture_packages[@]}" \
     dpkg-dev lintian groff-base man-db python3 \
     g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user-static \
     g++-mingw-w64-x86-64 wine wine64 >/dev/null
@@ -97,8 +97,8 @@ leg_windows() {
 
 # Leg name and its time limit in seconds. The limits add up to 32 minutes; on a 2-core
 # machine the legs take a third to a half of theirs (the figures are in the README), so a leg
-# that runs out has hung. The fuzz leg's time is mostly FUZZ_SECONDS for each of its eleven
-# targets, six of them the archive directory readers.
+# that runs out has hung. The fuzz leg's time is mostly FUZZ_SECONDS for each of its thirteen
+# targets, eight of them the archive directory readers.
 legs=(native:400 sanitize:300 fuzz:400 arm64:400 windows:400)
 
 run_leg() {
