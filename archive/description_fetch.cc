@@ -141,6 +141,7 @@ void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& comm
     // RAR 2.9 on and 7-Zip: the archive library, in a bounded child.
     if (LibraryMemberReadable(kind, t.member) && ReadLibraryMember(path, t.member, fetched.bytes)) {
       fetched.in_memory = true;
+      fetched.ansi = t.name == kFileIdAns;
       return;
     }
     if (kind == "ZIP" && ZipMemberReadable(t.member)) {
