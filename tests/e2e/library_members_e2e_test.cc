@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,6 +103,37 @@ TEST(LibraryMembersE2eTest, RarMembersComeWithoutAnExtractor) {
   EXPECT_NE(listing.find(Prefix("R29.RAR", 114) + "42\r\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("  Made as RAR 5 writes it.\r\n"), std::string::npos) << listing;
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// 7-Zip archives that 7zz makes, each method its codecs have and a solid one whose
+// description comes after a larger member: the library reads every member, and no extractor
+// runs.
+TEST(LibraryMembersE2eTest, SevenZipMembersComeWithoutAnExtractor) {
+  NotingArea area;
+  TempDir source;
+  source.Write("FILE_ID.DIZ", "  Packed by 7-Zip.\r\n");
+  source.Write("BIG.DAT", std::string(300000, 'x') + std::string(3000, 'y'));
+  const char* methods[] = {"LZMA2", "LZMA", "PPMd", "BZip2", "Deflate", "Copy"};
+  std::vector<std::string> names;
+  for (const char* method : methods) {
+    std::string name = std::string(method).substr(0, 8) + ".7Z";
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::string command = "cd '" + source.path() + "' && 7zz a -bso0 -bsp0 -mhc=off -m0=" + method +
+                          " '" + area.dir / name + "' BIG.DAT FILE_ID.DIZ";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "7zz is needed";
+    area.Add(name, ReadFileBytes(area.dir / name));
+    names.push_back(name);
+  }
+  RunResult r = area.Run(area.Program("tenvo", area.Config()));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(area.Runs(), "");
+  std::string listing = area.Listing();
+  for (const std::string& name : names) {
+    std::size_t at = listing.find(name + " ");
+    ASSERT_NE(at, std::string::npos) << listing;
+    EXPECT_EQ(listing.substr(at + 33, 19), "  Packed by 7-Zip.\r") << name << "\n" << listing;
+  }
 }
 
 // What the library cannot give as the directory lists it goes to the extractors, with one
