@@ -347,10 +347,10 @@ def rar5_stored(path, name, data):
 
 def library_rars(root):
     """RAR archives whose description the archive library reads: the real RAR 2.9 archive of
-    the shared collection, where it is, and a RAR 5 one made here."""
+    the test data, and a RAR 5 one made here."""
     made = os.path.join(root, "R5.RAR")
     rar5_stored(made, "FILE_ID.DIZ", b"  Made as RAR 5 writes it.\r\n")
-    real = os.path.join(SHARED, "rar-old", "R29.RAR")
+    real = os.path.join(REAL, "rar-old", "R29.RAR")
     return [made] + ([real] if os.path.exists(real) else [])
 
 

@@ -56,7 +56,7 @@ std::string Rar5(const std::string& name, const std::string& data) {
 
 // R29.RAR of the real archives: FILE_ID.DIZ of two bytes ("42"), compressed by RAR 2.9, and a
 // folder. Its file header starts at byte 20.
-const std::string kR29 = std::string(TENVO_SHARED_DIR) + "/archives/rar-old/R29.RAR";
+const std::string kR29 = std::string(TENVO_REAL_FILES_DIR) + "/archives/rar-old/R29.RAR";
 constexpr std::size_t kR29Member = 20;
 
 // R29.RAR with a field of its member's header changed, and the header's CRC made right again,
@@ -91,7 +91,7 @@ struct NotingArea : Area {
 // Real RAR 2.9 and a RAR 5 archive made here: the description comes from the library, and no
 // extractor runs.
 TEST(LibraryMembersE2eTest, RarMembersComeWithoutAnExtractor) {
-  if (!std::filesystem::exists(kR29)) GTEST_SKIP() << "the real archives are not there";
+  ASSERT_TRUE(std::filesystem::exists(kR29)) << kR29;
   NotingArea area;
   area.Add("R29.RAR", ReadFileBytes(kR29));
   area.Add("R5.RAR", Rar5("FILE_ID.DIZ", "  Made as RAR 5 writes it.\r\n"));
@@ -141,7 +141,7 @@ TEST(LibraryMembersE2eTest, SevenZipMembersComeWithoutAnExtractor) {
 // unpacks (a bomb in small), and, through a stand-in for the library's reading, one whose
 // reading hangs past the time limit or crashes.
 TEST(LibraryMembersE2eTest, WhatTheLibraryCannotReadIsExtracted) {
-  if (!std::filesystem::exists(kR29)) GTEST_SKIP() << "the real archives are not there";
+  ASSERT_TRUE(std::filesystem::exists(kR29)) << kR29;
   struct Case {
     const char* what;
     std::string rar;
