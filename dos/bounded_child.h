@@ -48,8 +48,9 @@ constexpr std::int64_t kBoundedChildMemory = std::int64_t{256} * 1024 * 1024;
 // Runs WORK in a child that may take kBoundedChildMemory more address space, write no file and
 // dump no core, and collects what it writes into COLLECTED, at most MOST bytes: one more ends
 // the child. The child is ended once it has run TIME_LIMIT_SECONDS. It leaves by _exit, so it
-// runs no exit handler and flushes no buffer of the program's; it has no controlling terminal
-// signal of its own (a break is handled by the program, which then ends it).
+// runs no exit handler and flushes no buffer of the program's. Its limits are hard ones, which
+// nothing it runs can raise; a fault or a break ends it the host's way, without the program's
+// handlers, and a break that reaches the program ends the child and is then handled as ever.
 BoundedEnd RunBoundedChild(BoundedWork& work, std::size_t most, int time_limit_seconds,
                            std::string& collected);
 
