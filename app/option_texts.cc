@@ -1,5 +1,6 @@
 #include "app/option_texts.h"
 
+#include "dos/dos_services.h"
 #include "runtime/text_file.h"
 
 namespace tenvo {
@@ -20,7 +21,10 @@ void WriteHelp(std::string_view config_path) {
   console.WriteLn("  --              end of the options");
   console.WriteLn();
   console.Write("Configuration file: ");
+  // The host's own path, which a UTF-8 terminal shows as it is.
+  ConsoleTextIsHosts(true);
   console.Write(config_path);
+  ConsoleTextIsHosts(false);
   console.WriteLn();
   console.WriteLn();
   console.WriteLn("Problems, warnings and the counts of a run go to standard error; a run with");

@@ -80,6 +80,8 @@ void RunTenvo() {
   // The file operations take each argument as the user spelled it, so that of two names
   // that differ only in letter case the one typed wins.
   FileEntry entry;
+  SetSearchOrder(CurrentListingStyle().directory_order ? SearchOrder::kDirectory
+                                                       : SearchOrder::kName);
   FindFirstEntry(input.spelled, kAttrArchive, entry);
   if (DosErrorCode() != 0) Stop(kExitNoFiles);
 

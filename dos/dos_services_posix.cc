@@ -23,6 +23,7 @@
 #include "dos/dos_internal.h"
 #include "dos/dos_services.h"
 #include "dos/host_paths.h"
+#include "dos/name_order.h"
 #include "dos/posix_internal.h"
 #include "dos/wildcard_match.h"
 
@@ -73,58 +74,82 @@ void PackHostTime(time_t t, std::uint16_t& date, std::uint16_t& time_of_day) {
   PackDateTime(local, known, date, time_of_day);
 }
 
+// The search's own state behind SearchState::directory: the directory, held open, and the
+// names that match the pattern, in the order the search returns them.
+struct HostSearch {
+  DIR* dir = nullptr;
+  std::vector<std::string> names;
+  std::size_t next = 0;
+};
+
+void CloseSearch(SearchState& search) {
+  auto* host = static_cast<HostSearch*>(search.directory);
+  if (host == nullptr) return;
+  if (host->dir != nullptr) closedir(host->dir);
+  delete host;
+  search.directory = nullptr;
+}
+
+// True when the search returns the entry: it leads somewhere and its attributes pass.
+bool Listed(int dir_fd, const std::string& host_name, std::uint8_t mask, struct stat& st) {
+  return fstatat(dir_fd, host_name.c_str(), &st, 0) == 0 &&  // a link that leads nowhere
+         PassesMask(AttributesOf(host_name, st), mask);
+}
+
 void SearchNext(FileEntry& entry) {
-  DIR* dir = static_cast<DIR*>(entry.search.directory);
-  if (dir == nullptr) {
+  auto* host = static_cast<HostSearch*>(entry.search.directory);
+  if (host == nullptr) {
     SetDosError(kDosNoMoreFiles);
     return;
   }
-  int dir_fd = dirfd(dir);
-  while (struct dirent* e = readdir(dir)) {
-    std::string_view host_name = e->d_name;
-    if (host_name == "." || host_name == "..") continue;
-    if (!MatchesSearch(entry.search, host_name)) continue;
+  int dir_fd = dirfd(host->dir);
+  while (host->next < host->names.size()) {
+    const std::string& host_name = host->names[host->next++];
     struct stat st;
-    if (fstatat(dir_fd, e->d_name, &st, 0) != 0) continue;  // a link that leads nowhere
-    std::uint8_t attributes = AttributesOf(host_name, st);
-    if (!PassesMask(attributes, entry.search.mask)) continue;
+    if (!Listed(dir_fd, host_name, entry.search.mask, st)) continue;
     // Shown in the listing's code page; the host name itself serves every file operation.
     std::string shown = HostNameToCp437(host_name);
     std::string upper = host::AsciiUpper(shown);
-    entry.attributes = attributes;
+    entry.attributes = AttributesOf(host_name, st);
     entry.size = st.st_size;
     PackHostTime(st.st_mtim.tv_sec, entry.date, entry.time);
     entry.name.Assign(upper);
-    entry.host_name.Assign(shown);
+    entry.host_name.Assign(HostNameForListing(host_name));
+    entry.host_name_width = CharacterCount(entry.host_name.View());
     host::NoteFound(std::string(entry.search.dos_directory.View()) + upper,
-                    entry.search.host_directory + "/" + std::string(host_name));
+                    entry.search.host_directory + "/" + host_name);
     SetDosError(0);
     return;
   }
-  closedir(dir);
-  entry.search.directory = nullptr;
+  CloseSearch(entry.search);
   SetDosError(kDosNoMoreFiles);
 }
 
-// Two files of the search that differ only in letter case are one entry to every importer
-// once upper-cased: the sysop hears of each such pair once. The directory's table of names,
-// which the host layer keeps anyway, is read once at the start of the search.
-void WarnCaseTwins(const std::string& host_dir, const SearchState& search) {
-  const std::vector<std::string>& names = host::NamesOf(host_dir);
-  auto listed = [&](const std::string& name) {
-    struct stat st;
-    std::string path = host_dir == "/" ? "/" + name : host_dir + "/" + name;
-    return MatchesSearch(search, name) && stat(path.c_str(), &st) == 0 &&
-           PassesMask(AttributesOf(name, st), search.mask);
-  };
+// Reads the directory once: the names that match the pattern, in the search's order. Two files
+// the listing would show under one name are one entry to every importer: the sysop hears of
+// each such pair once.
+void ReadSearch(HostSearch& search, const std::string& host_dir, const SearchState& state) {
+  std::vector<SearchName> found;
+  while (struct dirent* e = readdir(search.dir)) {
+    std::string_view host_name = e->d_name;
+    if (host_name == "." || host_name == "..") continue;
+    if (!MatchesSearch(state, host_name)) continue;
+    found.push_back({HostNameToCp437(host_name), std::string(host_name),
+                     HostNameForListing(host_name), std::string(host_name)});
+  }
   std::string folder = ResolvedHostPath(host_dir);
   if (folder.back() != '/') folder += '/';
-  for (std::size_t i = 1; i < names.size(); ++i) {
-    if (host::AsciiUpper(names[i - 1]) != host::AsciiUpper(names[i])) continue;
-    if (!listed(names[i - 1]) || !listed(names[i])) continue;
-    Warn(folder + names[i - 1],
-         "differs only in letter case from " + names[i] + " (ListNames=host keeps them apart)");
-  }
+  int dir_fd = dirfd(search.dir);
+  std::vector<std::size_t> order = OrderNames(found, [&](std::size_t first, std::size_t second) {
+    struct stat st;
+    if (!Listed(dir_fd, found[first].host, state.mask, st) ||
+        !Listed(dir_fd, found[second].host, state.mask, st)) {
+      return;
+    }
+    Warn(folder + found[second].host, LookAlikeReason(found[second], found[first]));
+  });
+  search.names.reserve(order.size());
+  for (std::size_t i : order) search.names.push_back(std::move(found[i].host));
 }
 
 std::string ReadOwnExecutable() {
@@ -132,6 +157,48 @@ std::string ReadOwnExecutable() {
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};
   return std::string(buf, static_cast<std::size_t>(n));
+}
+
+// The locale's character set as the C library reads it from the environment (LC_ALL,
+// LC_CTYPE, LANG); the program's own locale is left as it was.
+bool LocaleIsUtf8() {
+  const char* saved = std::setlocale(LC_CTYPE, nullptr);
+  std::string restore = saved ? saved : "C";
+  bool is_utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const char* codeset = nl_langinfo(CODESET);
+    is_utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  }
+  std::setlocale(LC_CTYPE, restore.c_str());
+  return is_utf8;
+}
+
+// Someone reads the report on a UTF-8 terminal: it is shown as DOS showed it. A file or a pipe
+// gets the report's own bytes, whatever the locale, for the programs that read them.
+bool ConsoleShowsUtf8() {
+  static const bool utf8 = isatty(1) == 1 && LocaleIsUtf8();
+  return utf8;
+}
+
+bool& ConsoleHostText() {
+  static bool hosts = false;
+  return hosts;
+}
+
+// False when the text had to be dropped: a closed pipe or a full disk behind a redirection.
+bool WriteToConsole(const char* bytes, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = write(1, bytes + done, count - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR && !BreakPending()) {
+      continue;
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -211,10 +278,7 @@ int ResolveName(const Str255& name, std::string& host) {
 void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) {
   PollBreak();
   ForgetExaminedFile();
-  if (entry.search.directory != nullptr) {
-    closedir(static_cast<DIR*>(entry.search.directory));
-    entry.search.directory = nullptr;
-  }
+  CloseSearch(entry.search);
   std::string_view text = pattern.View();
   std::size_t sep = text.find_last_of("\\:");
   std::string_view dos_dir =
@@ -236,12 +300,14 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
     SetDosError(kDosPathNotFound);
     return;
   }
-  entry.search.directory = dir;
+  auto* search = new HostSearch;
+  search->dir = dir;
+  entry.search.directory = search;
   SetSearchPattern(last, entry.search);
   entry.search.mask = mask;
   entry.search.dos_directory.Assign(dos_dir);
   entry.search.host_directory = host_dir == "/" ? "" : host_dir;
-  WarnCaseTwins(host_dir, entry.search);
+  ReadSearch(*search, host_dir, entry.search);
   SearchNext(entry);
   if (DosErrorCode() == kDosNoMoreFiles) {
     // The pattern as the host would spell it: the directory resolved, the name as typed.
@@ -374,17 +440,24 @@ void SetArguments(int argc, char** argv) {
 }
 
 void ConsoleWrite(const char* bytes, std::size_t count) {
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = write(1, bytes + done, count - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR && !BreakPending()) {
-      continue;
-    } else {
-      return;  // a closed pipe or a full disk behind a redirection: the text is dropped
+  if (ConsoleHostText() || !ConsoleShowsUtf8()) {
+    WriteToConsole(bytes, count);
+    return;
+  }
+  // Converted through a buffer of its own: the report of a fault must not need memory.
+  char converted[3 * 256];
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    used += Cp437CharToUtf8(static_cast<unsigned char>(bytes[i]), converted + used);
+    if (used + 3 > sizeof converted || i + 1 == count) {
+      if (!WriteToConsole(converted, used)) return;
+      used = 0;
     }
   }
+}
+
+void ConsoleTextIsHosts(bool hosts) {
+  ConsoleHostText() = hosts;
 }
 
 void SysopWrite(std::string_view line) {
@@ -408,24 +481,6 @@ std::string HostPathForMessage(const Str255& dos_path) {
     return dos_path.ToStd();
   }
   return ResolvedHostPath(host);
-}
-
-bool ConsoleIsUtf8() {
-  // The locale's character set as the C library reads it from the environment (LC_ALL,
-  // LC_CTYPE, LANG), whatever standard output is: a log of a UTF-8 session stays UTF-8. The
-  // program's own locale is left as it was.
-  static const bool utf8 = [] {
-    const char* saved = std::setlocale(LC_CTYPE, nullptr);
-    std::string restore = saved ? saved : "C";
-    bool is_utf8 = false;
-    if (std::setlocale(LC_CTYPE, "") != nullptr) {
-      const char* codeset = nl_langinfo(CODESET);
-      is_utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-    }
-    std::setlocale(LC_CTYPE, restore.c_str());
-    return is_utf8;
-  }();
-  return utf8;
 }
 
 void DosTerminate(int code) {

@@ -18,22 +18,31 @@
 #include <vector>
 
 #include "base/io_error.h"
+#include "base/sysop_report.h"
 #include "dos/ascii_case.h"
 #include "dos/dos_dates.h"
 #include "dos/dos_internal.h"
+#include "dos/name_order.h"
 #include "dos/wildcard_match.h"
 #include "dos/win32_internal.h"
 
 namespace tenvo {
 namespace {
 
-// The search's own state behind SearchState::directory: the host search and the entry it
-// gave at the start, not yet returned.
+// One entry of the host's listing that matches the pattern.
+struct FoundFile {
+  std::wstring name;
+  DWORD attributes = 0;
+  FILETIME written = {};
+  std::int64_t size = 0;
+};
+
+// The search's own state behind SearchState::directory: the matching entries, read once, in
+// the order the search returns them.
 struct HostSearch {
-  HANDLE find = INVALID_HANDLE_VALUE;
-  WIN32_FIND_DATAW data;
-  bool pending = false;
   std::wstring directory;  // with its trailing "\", or empty for the current directory
+  std::vector<FoundFile> files;
+  std::size_t next = 0;
 };
 
 std::uint8_t AttributesOf(DWORD host) {
@@ -70,11 +79,22 @@ bool HasOtherNames(const std::wstring& host) {
 }
 
 void CloseSearch(SearchState& search) {
-  auto* host = static_cast<HostSearch*>(search.directory);
-  if (host == nullptr) return;
-  if (host->find != INVALID_HANDLE_VALUE) FindClose(host->find);
-  delete host;
+  delete static_cast<HostSearch*>(search.directory);
   search.directory = nullptr;
+}
+
+// The entry as the search returns it: a link or junction is followed, and one that leads
+// nowhere is not listed (false).
+bool Resolve(const std::wstring& directory, FoundFile& file) {
+  if ((file.attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+  WIN32_FILE_ATTRIBUTE_DATA target;
+  if (!GetFileAttributesExW((directory + file.name).c_str(), GetFileExInfoStandard, &target)) {
+    return false;
+  }
+  file.attributes = target.dwFileAttributes;
+  file.written = target.ftLastWriteTime;
+  file.size = (static_cast<std::int64_t>(target.nFileSizeHigh) << 32) | target.nFileSizeLow;
+  return true;
 }
 
 void SearchNext(FileEntry& entry) {
@@ -83,43 +103,58 @@ void SearchNext(FileEntry& entry) {
     SetDosError(kDosNoMoreFiles);
     return;
   }
-  for (;;) {
-    if (host->pending) {
-      host->pending = false;
-    } else if (!FindNextFileW(host->find, &host->data)) {
-      break;
-    }
-    const WIN32_FIND_DATAW& data = host->data;
-    std::wstring_view wide_name = data.cFileName;
-    if (wide_name == L"." || wide_name == L"..") continue;
-    std::string name = win::WideToOem(wide_name);
-    if (!MatchesSearch(entry.search, name)) continue;
-    std::wstring host_path = host->directory + data.cFileName;
-    DWORD attributes = data.dwFileAttributes;
-    FILETIME written = data.ftLastWriteTime;
-    std::int64_t size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      // A link or junction is followed; one that leads nowhere is not listed.
-      WIN32_FILE_ATTRIBUTE_DATA target;
-      if (!GetFileAttributesExW(host_path.c_str(), GetFileExInfoStandard, &target)) continue;
-      attributes = target.dwFileAttributes;
-      written = target.ftLastWriteTime;
-      size = (static_cast<std::int64_t>(target.nFileSizeHigh) << 32) | target.nFileSizeLow;
-    }
-    std::uint8_t dos_attributes = AttributesOf(attributes);
+  while (host->next < host->files.size()) {
+    FoundFile file = host->files[host->next++];
+    if (!Resolve(host->directory, file)) continue;
+    std::uint8_t dos_attributes = AttributesOf(file.attributes);
     if (!PassesMask(dos_attributes, entry.search.mask)) continue;
+    std::string name = win::WideToOem(file.name);
     std::string upper = AsciiUpper(name);
     entry.attributes = dos_attributes;
-    entry.size = size;
-    PackFileTime(written, entry.date, entry.time);
+    entry.size = file.size;
+    PackFileTime(file.written, entry.date, entry.time);
     entry.name.Assign(upper);
     entry.host_name.Assign(name);
-    win::NoteFound(std::string(entry.search.dos_directory.View()) + upper, host_path);
+    entry.host_name_width = name.size();
+    win::NoteFound(std::string(entry.search.dos_directory.View()) + upper,
+                   host->directory + file.name);
     SetDosError(0);
     return;
   }
   CloseSearch(entry.search);
   SetDosError(kDosNoMoreFiles);
+}
+
+// Reads the host's listing once: the entries that match the pattern, in the search's order.
+// Two files the listing would show under one name are one entry to every importer: the sysop
+// hears of each such pair once.
+void ReadSearch(HANDLE find, WIN32_FIND_DATAW& data, HostSearch& search, const SearchState& state) {
+  std::vector<FoundFile> found;
+  std::vector<SearchName> names;
+  do {
+    std::wstring_view wide_name = data.cFileName;
+    if (wide_name == L"." || wide_name == L"..") continue;
+    std::string name = win::WideToOem(wide_name);
+    if (!MatchesSearch(state, name)) continue;
+    FoundFile file;
+    file.name = data.cFileName;
+    file.attributes = data.dwFileAttributes;
+    file.written = data.ftLastWriteTime;
+    file.size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    found.push_back(std::move(file));
+    names.push_back({name, win::WideToUtf8(wide_name), name, name});
+  } while (FindNextFileW(find, &data));
+  auto listed = [&](std::size_t i) {
+    FoundFile file = found[i];
+    return Resolve(search.directory, file) && PassesMask(AttributesOf(file.attributes), state.mask);
+  };
+  std::vector<std::size_t> order = OrderNames(names, [&](std::size_t first, std::size_t second) {
+    if (!listed(first) || !listed(second)) return;
+    Warn(HostPathForMessage(Str255(std::string(state.dos_directory.View()) + names[second].shown)),
+         LookAlikeReason(names[second], names[first]));
+  });
+  search.files.reserve(order.size());
+  for (std::size_t i : order) search.files.push_back(std::move(found[i]));
 }
 
 }  // namespace
@@ -143,25 +178,26 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
   }
   // The host lists every name and the DOS rules choose: its own matching would also match
   // the short aliases ("*.HTM" would find "page.html").
-  auto* host = new HostSearch;
-  host->directory = host_dir;
-  host->find = FindFirstFileExW((host_dir + L"*").c_str(), FindExInfoBasic, &host->data,
-                                FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (host->find == INVALID_HANDLE_VALUE) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW((host_dir + L"*").c_str(), FindExInfoBasic, &data,
+                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     win::NoteHostError(host_dir + win::OemToWide(last),
                        error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error);
-    delete host;
     SetDosError(error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES ? kDosFileNotFound
                                                                               : kDosPathNotFound);
     return;
   }
-  host->pending = true;
+  auto* host = new HostSearch;
+  host->directory = host_dir;
   entry.search.directory = host;
   SetSearchPattern(last, entry.search);
   entry.search.mask = mask;
   entry.search.dos_directory.Assign(dos_dir);
   entry.search.host_directory = win::WideToUtf8(host_dir);
+  ReadSearch(find, data, *host, entry.search);
+  FindClose(find);
   SearchNext(entry);
   if (DosErrorCode() == kDosNoMoreFiles) {
     win::NoteHostError(host_dir + win::OemToWide(last), ERROR_FILE_NOT_FOUND);
@@ -360,6 +396,22 @@ void SetArguments(int argc, char** argv) {
 
 void ConsoleWrite(const char* bytes, std::size_t count) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (GetConsoleMode(out, &mode)) {
+    // A console window shows the report as DOS showed it whatever its own code page (the OEM
+    // one, 65001 or another): the text is in the OEM code page, and goes out as its
+    // characters. A buffer of its own, so that the report of a fault needs no memory.
+    wchar_t wide[1024];
+    for (std::size_t done = 0; done < count;) {
+      int chunk = static_cast<int>(std::min<std::size_t>(count - done, 1024));
+      int n = MultiByteToWideChar(CP_OEMCP, 0, bytes + done, chunk, wide, 1024);
+      DWORD written = 0;
+      if (n <= 0 || !WriteConsoleW(out, wide, static_cast<DWORD>(n), &written, nullptr)) return;
+      done += static_cast<std::size_t>(chunk);
+    }
+    return;
+  }
+  // Redirected to a file or a pipe: the exact bytes.
   std::size_t done = 0;
   while (done < count) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1 << 20));
@@ -391,8 +443,8 @@ std::string HostPathForMessage(const Str255& dos_path) {
   return win::WideToOem(full);
 }
 
-bool ConsoleIsUtf8() {
-  return GetConsoleOutputCP() == CP_UTF8;
+void ConsoleTextIsHosts(bool hosts) {
+  (void)hosts;  // the host's own text is in the OEM code page too, and goes out alike
 }
 
 void DosTerminate(int code) {

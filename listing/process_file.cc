@@ -35,6 +35,23 @@ void WarnIfTaken(bool free, const char* name) {
   Warn(HostPathForMessage(Str255(name)), "scratch name cannot be cleared");
 }
 
+// A found file's full name on the console: its folder is the argument as the host spells it,
+// its name is in the listing's code page, as the search gave it.
+void WriteFullName(TextFile& console, const Str255& directory, const Str255& name) {
+  ConsoleTextIsHosts(true);
+  console.Write(ShownText(directory));
+  ConsoleTextIsHosts(false);
+  console.Write(ShownText(name));
+}
+
+// A blank in a name is "_" in the listing, so a reader of the listing looks for a file that
+// is not there.
+void WarnIfBlank(const Str255& host_path, const FileEntry& entry) {
+  if (entry.name.View().find(' ') == std::string_view::npos) return;
+  Warn(HostPathForMessage(host_path),
+       "the name holds a blank, listed as \"_\": FILES.BBS readers cannot find the file");
+}
+
 }  // namespace
 
 void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& entry) {
@@ -52,9 +69,12 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   bool sdi_free = RemoveScratchEntries(kDescSdi);
   WarnIfTaken(diz_free, kFileIdDiz);
   WarnIfTaken(sdi_free, kDescSdi);
+  Str255 directory(full_name.Slice(0, full_name.Length() - entry.name.Length()));
   console.Write("Processing: ");
-  console.WriteLn(ShownText(full_name));
+  WriteFullName(console, directory, entry.name);
+  console.WriteLn();
   WriteEntryPrefix(listing, entry);
+  WarnIfBlank(full_name, entry);
 
   // Identification and the image probes all read the same few first bytes of the file.
   HoldExaminedFiles(true);
@@ -78,7 +98,7 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
       CountListed(Tally::kImage);
     } else {
       console.Write("No description available for: ");
-      console.Write(ShownText(full_name));
+      WriteFullName(console, directory, entry.name);
       console.WriteLn(".");
       listing.WriteLn("No description available.");
       CountListed(Tally::kUndescribed);
@@ -98,12 +118,11 @@ void ListWithoutPath(const Str255& directory, TextFile& listing, const FileEntry
   // The name is an uploader's text on this route too: no control byte of it reaches the
   // console.
   console.Write("Processing: ");
-  console.Write(ShownText(directory));
-  console.WriteLn(ShownText(entry.name));
+  WriteFullName(console, directory, entry.name);
+  console.WriteLn();
   WriteEntryPrefix(listing, entry);
   console.Write("No description available for: ");
-  console.Write(ShownText(directory));
-  console.Write(ShownText(entry.name));
+  WriteFullName(console, directory, entry.name);
   console.WriteLn(".");
   listing.WriteLn("No description available.");
   CountListed(Tally::kUndescribed);

@@ -85,7 +85,7 @@ TEST(SafeRunsE2eTest, TwoRunsAtOnceFromOneDirectoryKeepTheirDescriptions) {
     std::string listing = ReadFileBytes(area.work + "/" + listing_name);
     std::string expected = kListingHeader;
     std::string folder = std::string(prefix) == "A" ? a : b;
-    for (const std::string& name : HostOrder(folder)) {
+    for (const std::string& name : NameOrder(folder)) {
       std::string number = name.substr(1, 4);
       expected += Prefix(name, std::filesystem::file_size(folder + "/" + name)) + "AREA " + prefix +
                   " file " + number + "\r\n";

@@ -115,9 +115,8 @@ TEST(ScratchFilesE2eTest, ReadOnlyHardLinkKeepsItsMode) {
   chmod(shared.c_str(), 0444);
   RunResult r = area.Run(program);
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_EQ(area.Listing(), kListingHeader +
-                                Prefix("LINKED.ZIP", std::filesystem::file_size(linked)) +
-                                kNone);
+  EXPECT_EQ(area.Listing(),
+            kListingHeader + Prefix("LINKED.ZIP", std::filesystem::file_size(linked)) + kNone);
   struct stat st {};
   ASSERT_EQ(stat(shared.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
@@ -262,7 +261,7 @@ TEST(ScratchFilesE2eTest, AnyEntryUnderAScratchNameGoes) {
       RunResult r = as.Run(area, program);
       EXPECT_EQ(r.exit_code, 0) << what << "\n" << r.out << r.err;
       std::string listing = area.Listing();
-      std::vector<std::string> order = HostOrder(area.files);
+      std::vector<std::string> order = NameOrder(area.files);
       std::string expected = kListingHeader;
       for (const std::string& name : order) {
         std::string path = area.files + "/" + name;
