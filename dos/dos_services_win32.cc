@@ -433,8 +433,10 @@ void SysopWrite(std::string_view line) {
 }
 
 std::string HostPathForMessage(const Str255& dos_path) {
-  // A DOS path already is a host path here; made absolute, it names the file to edit.
-  std::wstring wide = win::OemToWide(dos_path.View());
+  // A DOS path already is a host path here; made absolute, it names the file to edit. A file
+  // the search found is named as the host spells it.
+  std::wstring wide;
+  if (win::ToHostPath(dos_path.View(), wide) != 0) wide = win::OemToWide(dos_path.View());
   DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (n == 0) return dos_path.ToStd();
   std::wstring full(n, L'\0');
