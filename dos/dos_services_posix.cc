@@ -78,7 +78,8 @@ void PackHostTime(time_t t, std::uint16_t& date, std::uint16_t& time_of_day) {
 // names that match the pattern, in the order the search returns them.
 struct HostSearch {
   DIR* dir = nullptr;
-  std::vector<std::string> names;
+  std::vector<std::string> names;    // as the directory hands them out
+  std::vector<std::uint32_t> order;  // the order the search returns them in
   std::size_t next = 0;
 };
 
@@ -103,8 +104,8 @@ void SearchNext(FileEntry& entry) {
     return;
   }
   int dir_fd = dirfd(host->dir);
-  while (host->next < host->names.size()) {
-    const std::string& host_name = host->names[host->next++];
+  while (host->next < host->order.size()) {
+    const std::string& host_name = host->names[host->order[host->next++]];
     struct stat st;
     if (!Listed(dir_fd, host_name, entry.search.mask, st)) continue;
     // Shown in the listing's code page; the host name itself serves every file operation.
@@ -129,27 +130,29 @@ void SearchNext(FileEntry& entry) {
 // the listing would show under one name are one entry to every importer: the sysop hears of
 // each such pair once.
 void ReadSearch(HostSearch& search, const std::string& host_dir, const SearchState& state) {
-  std::vector<SearchName> found;
   while (struct dirent* e = readdir(search.dir)) {
     std::string_view host_name = e->d_name;
     if (host_name == "." || host_name == "..") continue;
-    if (!MatchesSearch(state, host_name)) continue;
-    found.push_back({HostNameToCp437(host_name), std::string(host_name),
-                     HostNameForListing(host_name), std::string(host_name)});
+    if (MatchesSearch(state, host_name)) search.names.emplace_back(host_name);
   }
+  const std::vector<std::string>& names = search.names;
   std::string folder = ResolvedHostPath(host_dir);
   if (folder.back() != '/') folder += '/';
   int dir_fd = dirfd(search.dir);
-  std::vector<std::size_t> order = OrderNames(found, [&](std::size_t first, std::size_t second) {
-    struct stat st;
-    if (!Listed(dir_fd, found[first].host, state.mask, st) ||
-        !Listed(dir_fd, found[second].host, state.mask, st)) {
-      return;
-    }
-    Warn(folder + found[second].host, LookAlikeReason(found[second], found[first]));
-  });
-  search.names.reserve(order.size());
-  for (std::size_t i : order) search.names.push_back(std::move(found[i].host));
+  auto about = [&](std::size_t i) {
+    return SearchName{HostNameToCp437(names[i]), names[i], HostNameForListing(names[i]), names[i]};
+  };
+  search.order = OrderNames(
+      names.size(), [&](std::size_t i) { return HostNameToCp437(names[i]); },
+      [&](std::size_t i) { return names[i]; },
+      [&](std::size_t first, std::size_t second) {
+        struct stat st;
+        if (!Listed(dir_fd, names[first], state.mask, st) ||
+            !Listed(dir_fd, names[second], state.mask, st)) {
+          return;
+        }
+        Warn(folder + names[second], LookAlikeReason(about(second), about(first)));
+      });
 }
 
 std::string ReadOwnExecutable() {

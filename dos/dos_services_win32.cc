@@ -40,8 +40,9 @@ struct FoundFile {
 // The search's own state behind SearchState::directory: the matching entries, read once, in
 // the order the search returns them.
 struct HostSearch {
-  std::wstring directory;  // with its trailing "\", or empty for the current directory
-  std::vector<FoundFile> files;
+  std::wstring directory;            // with its trailing "\", or empty for the current directory
+  std::vector<FoundFile> files;      // as the host hands them out
+  std::vector<std::uint32_t> order;  // the order the search returns them in
   std::size_t next = 0;
 };
 
@@ -103,8 +104,8 @@ void SearchNext(FileEntry& entry) {
     SetDosError(kDosNoMoreFiles);
     return;
   }
-  while (host->next < host->files.size()) {
-    FoundFile file = host->files[host->next++];
+  while (host->next < host->order.size()) {
+    FoundFile file = host->files[host->order[host->next++]];
     if (!Resolve(host->directory, file)) continue;
     std::uint8_t dos_attributes = AttributesOf(file.attributes);
     if (!PassesMask(dos_attributes, entry.search.mask)) continue;
@@ -129,32 +130,35 @@ void SearchNext(FileEntry& entry) {
 // Two files the listing would show under one name are one entry to every importer: the sysop
 // hears of each such pair once.
 void ReadSearch(HANDLE find, WIN32_FIND_DATAW& data, HostSearch& search, const SearchState& state) {
-  std::vector<FoundFile> found;
-  std::vector<SearchName> names;
+  std::vector<FoundFile>& found = search.files;
   do {
     std::wstring_view wide_name = data.cFileName;
     if (wide_name == L"." || wide_name == L"..") continue;
-    std::string name = win::WideToOem(wide_name);
-    if (!MatchesSearch(state, name)) continue;
+    if (!MatchesSearch(state, win::WideToOem(wide_name))) continue;
     FoundFile file;
     file.name = data.cFileName;
     file.attributes = data.dwFileAttributes;
     file.written = data.ftLastWriteTime;
     file.size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     found.push_back(std::move(file));
-    names.push_back({name, win::WideToUtf8(wide_name), name, name});
   } while (FindNextFileW(find, &data));
   auto listed = [&](std::size_t i) {
     FoundFile file = found[i];
     return Resolve(search.directory, file) && PassesMask(AttributesOf(file.attributes), state.mask);
   };
-  std::vector<std::size_t> order = OrderNames(names, [&](std::size_t first, std::size_t second) {
-    if (!listed(first) || !listed(second)) return;
-    Warn(HostPathForMessage(Str255(std::string(state.dos_directory.View()) + names[second].shown)),
-         LookAlikeReason(names[second], names[first]));
-  });
-  search.files.reserve(order.size());
-  for (std::size_t i : order) search.files.push_back(std::move(found[i]));
+  auto about = [&](std::size_t i) {
+    std::string shown = win::WideToOem(found[i].name);
+    return SearchName{shown, win::WideToUtf8(found[i].name), shown, shown};
+  };
+  search.order = OrderNames(
+      found.size(), [&](std::size_t i) { return win::WideToOem(found[i].name); },
+      [&](std::size_t i) { return win::WideToUtf8(found[i].name); },
+      [&](std::size_t first, std::size_t second) {
+        if (!listed(first) || !listed(second)) return;
+        Warn(HostPathForMessage(Str255(std::string(state.dos_directory.View()) +
+                                       win::WideToOem(found[second].name))),
+             LookAlikeReason(about(second), about(first)));
+      });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 
 #include "dos/ascii_case.h"
 #include "dos/dos_services.h"
@@ -24,10 +25,6 @@ std::string Listed(std::string_view text) {
   return listed;
 }
 
-std::string KeyOf(const SearchName& name) {
-  return AsciiUpper(Listed(name.shown));
-}
-
 std::string WithoutControls(std::string_view text) {
   std::string shown(text);
   for (char& c : shown) {
@@ -48,25 +45,35 @@ void SetSearchOrder(SearchOrder order) {
   order_setting = order;
 }
 
-std::vector<std::size_t> OrderNames(
-    const std::vector<SearchName>& names,
+std::vector<std::uint32_t> OrderNames(
+    std::size_t count, const std::function<std::string(std::size_t)>& shown,
+    const std::function<std::string(std::size_t)>& host,
     const std::function<void(std::size_t, std::size_t)>& look_alike) {
-  std::vector<std::string> keys;
-  keys.reserve(names.size());
-  for (const SearchName& name : names) keys.push_back(KeyOf(name));
-  std::vector<std::size_t> by_name(names.size());
-  std::iota(by_name.begin(), by_name.end(), std::size_t{0});
-  std::sort(by_name.begin(), by_name.end(), [&](std::size_t a, std::size_t b) {
-    if (keys[a] != keys[b]) return BytesLess(keys[a], keys[b]);
-    return BytesLess(names[a].host, names[b].host);
+  // The keys side by side in one buffer: a directory of 100,000 names costs them once, not
+  // an object each.
+  std::string keys;
+  std::vector<std::uint32_t> starts;
+  starts.reserve(count + 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    starts.push_back(static_cast<std::uint32_t>(keys.size()));
+    keys += AsciiUpper(Listed(shown(i)));
+  }
+  starts.push_back(static_cast<std::uint32_t>(keys.size()));
+  auto key = [&](std::uint32_t i) {
+    return std::string_view(keys).substr(starts[i], starts[i + 1] - starts[i]);
+  };
+  std::vector<std::uint32_t> by_name(count);
+  std::iota(by_name.begin(), by_name.end(), std::uint32_t{0});
+  std::sort(by_name.begin(), by_name.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (key(a) != key(b)) return BytesLess(key(a), key(b));
+    return BytesLess(host(a), host(b));  // only names of one key, which are few
   });
   for (std::size_t i = 1; i < by_name.size(); ++i) {
-    if (keys[by_name[i - 1]] == keys[by_name[i]]) look_alike(by_name[i - 1], by_name[i]);
+    if (key(by_name[i - 1]) == key(by_name[i])) look_alike(by_name[i - 1], by_name[i]);
   }
   if (order_setting == SearchOrder::kName) return by_name;
-  std::vector<std::size_t> as_given(names.size());
-  std::iota(as_given.begin(), as_given.end(), std::size_t{0});
-  return as_given;
+  std::iota(by_name.begin(), by_name.end(), std::uint32_t{0});
+  return by_name;
 }
 
 std::string LookAlikeReason(const SearchName& name, const SearchName& other) {
