@@ -76,9 +76,26 @@ void PackHostTime(time_t t, std::uint16_t& date, std::uint16_t& time_of_day) {
 
 // The search's own state behind SearchState::directory: the directory, held open, and the
 // names that match the pattern, in the order the search returns them.
+// The names side by side in one buffer, each ended by a NUL (no host name holds one): a
+// directory of 100,000 names costs their bytes, not an object each.
+class NameTable {
+ public:
+  void Add(std::string_view name) {
+    starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+    bytes_.append(name);
+    bytes_ += '\0';
+  }
+  std::size_t Size() const { return starts_.size(); }
+  const char* operator[](std::size_t i) const { return bytes_.data() + starts_[i]; }
+
+ private:
+  std::string bytes_;
+  std::vector<std::uint32_t> starts_;
+};
+
 struct HostSearch {
   DIR* dir = nullptr;
-  std::vector<std::string> names;    // as the directory hands them out
+  NameTable names;                   // as the directory hands them out
   std::vector<std::uint32_t> order;  // the order the search returns them in
   std::size_t next = 0;
 };
@@ -105,7 +122,7 @@ void SearchNext(FileEntry& entry) {
   }
   int dir_fd = dirfd(host->dir);
   while (host->next < host->order.size()) {
-    const std::string& host_name = host->names[host->order[host->next++]];
+    std::string host_name = host->names[host->order[host->next++]];
     struct stat st;
     if (!Listed(dir_fd, host_name, entry.search.mask, st)) continue;
     // Shown in the listing's code page; the host name itself serves every file operation.
@@ -133,9 +150,9 @@ void ReadSearch(HostSearch& search, const std::string& host_dir, const SearchSta
   while (struct dirent* e = readdir(search.dir)) {
     std::string_view host_name = e->d_name;
     if (host_name == "." || host_name == "..") continue;
-    if (MatchesSearch(state, host_name)) search.names.emplace_back(host_name);
+    if (MatchesSearch(state, host_name)) search.names.Add(host_name);
   }
-  const std::vector<std::string>& names = search.names;
+  const NameTable& names = search.names;
   std::string folder = ResolvedHostPath(host_dir);
   if (folder.back() != '/') folder += '/';
   int dir_fd = dirfd(search.dir);
@@ -143,15 +160,15 @@ void ReadSearch(HostSearch& search, const std::string& host_dir, const SearchSta
     return SearchName{HostNameToCp437(names[i]), names[i], HostNameForListing(names[i]), names[i]};
   };
   search.order = OrderNames(
-      names.size(), [&](std::size_t i) { return HostNameToCp437(names[i]); },
-      [&](std::size_t i) { return names[i]; },
+      names.Size(), [&](std::size_t i) { return HostNameToCp437(names[i]); },
+      [&](std::size_t i) { return std::string(names[i]); },
       [&](std::size_t first, std::size_t second) {
         struct stat st;
         if (!Listed(dir_fd, names[first], state.mask, st) ||
             !Listed(dir_fd, names[second], state.mask, st)) {
           return;
         }
-        Warn(folder + names[second], LookAlikeReason(about(second), about(first)));
+        Warn(folder + std::string(names[second]), LookAlikeReason(about(second), about(first)));
       });
 }
 

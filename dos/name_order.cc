@@ -53,6 +53,7 @@ std::vector<std::uint32_t> OrderNames(
   // an object each.
   std::string keys;
   std::vector<std::uint32_t> starts;
+  keys.reserve(count * 16);
   starts.reserve(count + 1);
   for (std::size_t i = 0; i < count; ++i) {
     starts.push_back(static_cast<std::uint32_t>(keys.size()));
