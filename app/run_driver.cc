@@ -28,14 +28,20 @@ void OnUserBreak() {
   Stop(kExitUsage);
 }
 
-// An argument as a full specification. One whose path does not fit ends the run with the
-// code: cut short, it would name another file. So does one the host has no DOS path for.
-FileSpec ResolveArgument(int n, int code) {
+// An argument as a full specification. One that does not fit, as typed or as a full path,
+// ends the run with the code, naming it: cut short, it would name another file. So does one
+// the host has no DOS path for. The files to query are reached through the search, which ties
+// the name it shows to the host's; a path the file operations take as it is (the listing's)
+// must also fit whole in the bytes they hold.
+FileSpec ResolveArgument(int n, int code, bool taken_as_it_is) {
   Str255 unsupported = UnsupportedPathReason(ArgumentText(n));
   if (!unsupported.Empty()) StopWithReason(code, unsupported);
+  std::string argument = ArgumentWhole(n);
   FileSpec spec;
-  if (ArgumentLength(n) <= Str255::kCapacity) spec = ResolveFileSpec(ArgumentText(n));
-  if (!spec.fits) StopPathTooLong(code);
+  if (ShownLength(argument) <= Str255::kCapacity) spec = ResolveFileSpec(argument);
+  if (!spec.fits || (taken_as_it_is && spec.spelled.size() > Str255::kCapacity)) {
+    StopPathTooLong(code, WholePathForMessage(argument));
+  }
   return spec;
 }
 
@@ -75,17 +81,19 @@ void RunTenvo() {
   } else {
     LoadConfiguration();
   }
-  FileSpec input = ResolveArgument(command_line.first_argument, kExitNoFiles);
+  FileSpec input = ResolveArgument(command_line.first_argument, kExitNoFiles, false);
 
   // The file operations take each argument as the user spelled it, so that of two names
-  // that differ only in letter case the one typed wins.
+  // that differ only in letter case the one typed wins. A name that names a file is that
+  // file, whatever characters it holds: an upload hook's "b*.zip" is one upload.
   FileEntry entry;
   SetSearchOrder(CurrentListingStyle().directory_order ? SearchOrder::kDirectory
                                                        : SearchOrder::kName);
-  FindFirstEntry(input.spelled, kAttrArchive, entry);
+  FindFirstEntry(input.spelled, kAttrArchive, entry,
+                 input.directory_given ? SearchNames::kPattern : SearchNames::kLiteralFirst);
   if (DosErrorCode() != 0) Stop(kExitNoFiles);
 
-  FileSpec listing_spec = ResolveArgument(command_line.first_argument + 1, kExitIoCheck);
+  FileSpec listing_spec = ResolveArgument(command_line.first_argument + 1, kExitIoCheck, true);
   // Extractors run, and description files appear, in a folder of the run's own: never in the
   // sysop's current directory, which may be the file area itself, another run's, or one this
   // account cannot write.
@@ -119,8 +127,9 @@ void RunTenvo() {
     } else {
       Str255 full_name = input.directory + entry.name;
       // The listing itself may be among the matches, even when this run created it, and
-      // under another spelling or through a linked folder: it is known by its identity.
-      if (!(full_name == listing_spec.full) && !IsTheListing(full_name)) {
+      // under another spelling or through a linked folder: it is known by its identity alone,
+      // so that an upload spelled like it ("FILES.BBS" beside "files.bbs") is listed.
+      if (!IsTheListing(full_name)) {
         ProcessFile(full_name, listing, entry);
       }
     }

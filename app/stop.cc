@@ -13,7 +13,7 @@ namespace tenvo {
 namespace {
 
 [[noreturn]] void EndRun(int code, std::optional<FaultLocation> fault, bool path_too_long = false,
-                         const Str255& reason = Str255()) {
+                         const Str255& reason = Str255(), bool path_named = false) {
   static bool ending = false;
   if (ending) DosTerminate(code);  // a fault inside the end itself: end at once
   ending = true;
@@ -26,7 +26,7 @@ namespace {
   RemoveScratchFolder();
   ExitHandler(code, fault, path_too_long, reason.View());
   // The sysop's channel: what stopped the run, and the counts after any warning or error.
-  bool reason_given = !reason.Empty() || path_too_long;
+  bool reason_given = !reason.Empty() || (path_too_long && !path_named);
   WriteRunEnd(code, reason.Empty() ? ExitMessage(code, path_too_long).View() : reason.View(),
               reason_given);
   DosTerminate(code);
@@ -40,6 +40,11 @@ void Stop(int code) {
 
 void StopPathTooLong(int code) {
   EndRun(code, std::nullopt, true);
+}
+
+void StopPathTooLong(int code, std::string_view host_path) {
+  NoteHostFailure(host_path, "path too long (a full path may hold at most 255 characters)");
+  EndRun(code, std::nullopt, true, Str255(), true);
 }
 
 void StopWithReason(int code, const Str255& reason) {

@@ -4,6 +4,7 @@
 #define TENVO_BASE_STOP_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "base/short_string.h"
 
@@ -18,6 +19,8 @@ constexpr int kExitUsage = 255;
 // A path that does not fit in a text: the run ends with the code and says so, rather than go
 // on with the path cut into another.
 [[noreturn]] void StopPathTooLong(int code);
+// The same, naming the path on the sysop's channel by its host path.
+[[noreturn]] void StopPathTooLong(int code, std::string_view host_path);
 // Ends the run with the code, and a line for the report that says what exactly stopped it.
 [[noreturn]] void StopWithReason(int code, const Str255& reason);
 // A fatal run-time fault at the given location; the exit handler writes its report.

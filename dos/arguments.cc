@@ -29,4 +29,9 @@ std::size_t ArgumentLength(int n) {
   return arguments[static_cast<std::size_t>(n)].size();
 }
 
+std::string ArgumentWhole(int n) {
+  if (n < 0 || n >= static_cast<int>(arguments.size())) return {};
+  return arguments[static_cast<std::size_t>(n)];
+}
+
 }  // namespace tenvo

@@ -45,6 +45,9 @@ struct SearchState {
   std::uint8_t mask = 0;
   Str255 dos_directory;        // the pattern's directory part, as given
   std::string host_directory;  // the same directory on the host
+  // When the last component names an entry and the search takes such a name literally: that
+  // entry's host name, the search's one match; empty for a search by the patterns.
+  std::string literal_name;
 };
 
 // One match of the directory search. The name is the host name with a-z upper-cased; a name
@@ -76,9 +79,19 @@ int DosErrorCode();
 enum class SearchOrder { kName, kDirectory };
 void SetSearchOrder(SearchOrder order);
 
-// Directory search. The pattern is a DOS path of up to 255 characters; "*" and "?" match by
-// DOS rules in its last component. Mask kAttrArchive returns ordinary files only.
-void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry);
+// How the search reads the last component of its pattern.
+enum class SearchNames {
+  kPattern,  // "*" and "?" are wildcards by DOS rules
+  // A last component that names an existing entry (looked up as a path's components are:
+  // the spelling given first, then without regard to letter case) is that entry alone,
+  // whatever characters its name holds; only one that names nothing is a pattern.
+  kLiteralFirst,
+};
+// Directory search. The pattern is a DOS path whose directory part holds up to 255
+// characters; its last component is a pattern or a name, as NAMES says. Mask kAttrArchive
+// returns ordinary files only.
+void FindFirstEntry(std::string_view pattern, std::uint8_t mask, FileEntry& entry,
+                    SearchNames names = SearchNames::kPattern);
 void FindNextEntry(FileEntry& entry);
 
 // Attributes of a name (0 and a non-zero DosErrorCode when no entry has that exact name).
@@ -159,6 +172,14 @@ int ArgumentCount();
 Str255 ArgumentText(int n);
 // The length of argument n as given, which may be more than ArgumentText holds.
 std::size_t ArgumentLength(int n);
+// Argument n whole, in DOS form.
+std::string ArgumentWhole(int n);
+
+// How many characters a name from the host has as the listing and the console show it, after
+// its conversion to the listing's code page: the measure of the 255-character limits. (On
+// POSIX a UTF-8 sequence is one character; on Windows names already are single bytes of the
+// OEM code page.)
+std::size_t ShownLength(std::string_view host_name);
 
 // The run's private scratch folder: a new directory, readable by the user alone, under TMPDIR
 // (/tmp when unset; on Windows the user's temp folder). Once it is made, every child program
@@ -243,6 +264,11 @@ void SysopWrite(std::string_view line);
 // The host path of a DOS path, for a message to the sysop: absolute, links resolved where
 // the entry exists, so that the sysop sees the file to edit.
 std::string HostPathForMessage(const Str255& dos_path);
+// The same for a DOS path of any length, one too long for the program's texts included.
+std::string WholePathForMessage(std::string_view dos_path);
+// The host path of the entry the search has just found, for a message to the sysop: its
+// folder's path resolved, and its name as the host spells it.
+std::string FoundPathForMessage(const FileEntry& entry);
 
 // A user break (Ctrl-C, SIGTERM) is noticed at the next service call, which then calls the
 // handler (it does not return). While a child program runs, the break waits for its end.

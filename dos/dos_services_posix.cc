@@ -74,8 +74,6 @@ void PackHostTime(time_t t, std::uint16_t& date, std::uint16_t& time_of_day) {
   PackDateTime(local, known, date, time_of_day);
 }
 
-// The search's own state behind SearchState::directory: the directory, held open, and the
-// names that match the pattern, in the order the search returns them.
 // The names side by side in one buffer, each ended by a NUL (no host name holds one): a
 // directory of 100,000 names costs their bytes, not an object each.
 class NameTable {
@@ -93,6 +91,8 @@ class NameTable {
   std::vector<std::uint32_t> starts_;
 };
 
+// The search's own state behind SearchState::directory: the directory, held open, and the
+// names that match the pattern, in the order the search returns them.
 struct HostSearch {
   DIR* dir = nullptr;
   NameTable names;                   // as the directory hands them out
@@ -109,9 +109,28 @@ void CloseSearch(SearchState& search) {
 }
 
 // True when the search returns the entry: it leads somewhere and its attributes pass.
-bool Listed(int dir_fd, const std::string& host_name, std::uint8_t mask, struct stat& st) {
-  return fstatat(dir_fd, host_name.c_str(), &st, 0) == 0 &&  // a link that leads nowhere
+bool Listed(int dir_fd, const char* host_name, std::uint8_t mask, struct stat& st) {
+  return fstatat(dir_fd, host_name, &st, 0) == 0 &&  // a link that leads nowhere
          PassesMask(AttributesOf(host_name, st), mask);
+}
+
+// Fills the entry from a host entry of the search's directory; false when the search does
+// not return it (a link that leads nowhere, an attribute the mask leaves out).
+bool TakeEntry(FileEntry& entry, int dir_fd, const char* host_name) {
+  struct stat st;
+  if (!Listed(dir_fd, host_name, entry.search.mask, st)) return false;
+  // Shown in the listing's code page; the host name itself serves every file operation.
+  std::string shown = HostNameToCp437(host_name);
+  std::string upper = host::AsciiUpper(shown);
+  entry.attributes = AttributesOf(host_name, st);
+  entry.size = st.st_size;
+  PackHostTime(st.st_mtim.tv_sec, entry.date, entry.time);
+  entry.name.Assign(upper);
+  entry.host_name.Assign(HostNameForListing(host_name));
+  entry.host_name_width = CharacterCount(entry.host_name.View());
+  host::NoteFound(std::string(entry.search.dos_directory.View()) + upper,
+                  entry.search.host_directory + "/" + host_name);
+  return true;
 }
 
 void SearchNext(FileEntry& entry) {
@@ -121,21 +140,15 @@ void SearchNext(FileEntry& entry) {
     return;
   }
   int dir_fd = dirfd(host->dir);
+  if (!entry.search.literal_name.empty()) {
+    // The one entry the name names, whatever characters it holds: the search's only match.
+    bool taken = TakeEntry(entry, dir_fd, entry.search.literal_name.c_str());
+    CloseSearch(entry.search);
+    SetDosError(taken ? 0 : kDosNoMoreFiles);
+    return;
+  }
   while (host->next < host->order.size()) {
-    std::string host_name = host->names[host->order[host->next++]];
-    struct stat st;
-    if (!Listed(dir_fd, host_name, entry.search.mask, st)) continue;
-    // Shown in the listing's code page; the host name itself serves every file operation.
-    std::string shown = HostNameToCp437(host_name);
-    std::string upper = host::AsciiUpper(shown);
-    entry.attributes = AttributesOf(host_name, st);
-    entry.size = st.st_size;
-    PackHostTime(st.st_mtim.tv_sec, entry.date, entry.time);
-    entry.name.Assign(upper);
-    entry.host_name.Assign(HostNameForListing(host_name));
-    entry.host_name_width = CharacterCount(entry.host_name.View());
-    host::NoteFound(std::string(entry.search.dos_directory.View()) + upper,
-                    entry.search.host_directory + "/" + host_name);
+    if (!TakeEntry(entry, dir_fd, host->names[host->order[host->next++]])) continue;
     SetDosError(0);
     return;
   }
@@ -295,11 +308,12 @@ int ResolveName(const Str255& name, std::string& host) {
   return host::ToHostPath(name.View(), host);
 }
 
-void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) {
+void FindFirstEntry(std::string_view pattern, std::uint8_t mask, FileEntry& entry,
+                    SearchNames names) {
   PollBreak();
   ForgetExaminedFile();
   CloseSearch(entry.search);
-  std::string_view text = pattern.View();
+  std::string_view text = pattern;
   std::size_t sep = text.find_last_of("\\:");
   std::string_view dos_dir =
       sep == std::string_view::npos ? std::string_view() : text.substr(0, sep + 1);
@@ -308,7 +322,7 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
   if (!dos_dir.empty()) {
     int code = host::ToHostPath(dos_dir, host_dir);
     if (code != 0) {
-      NoteHostFailure(pattern.View(), "no such drive");
+      NoteHostFailure(pattern, "no such drive");
       SetDosError(code);
       return;
     }
@@ -327,13 +341,29 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
   entry.search.mask = mask;
   entry.search.dos_directory.Assign(dos_dir);
   entry.search.host_directory = host_dir == "/" ? "" : host_dir;
-  ReadSearch(*search, host_dir, entry.search);
-  SearchNext(entry);
-  if (DosErrorCode() == kDosNoMoreFiles) {
+  entry.search.literal_name.clear();
+  // An upload's own name is the upload, whatever characters it holds: "b*.zip" names the
+  // file of that name, not every "b" archive beside it.
+  std::string literal;
+  if (names == SearchNames::kLiteralFirst && !last.empty() &&
+      host::FindInDirectory(host_dir, last, literal)) {
+    entry.search.literal_name = literal;
+  }
+  // No host name is longer than the patterns hold; one cut short would match other names.
+  bool too_long = last.size() > Str255::kCapacity && entry.search.literal_name.empty();
+  if (too_long) {
+    CloseSearch(entry.search);
+  } else {
+    // A name that names the upload needs no reading of its folder.
+    if (entry.search.literal_name.empty()) ReadSearch(*search, host_dir, entry.search);
+    SearchNext(entry);
+  }
+  if (too_long || DosErrorCode() == kDosNoMoreFiles) {
     // The pattern as the host would spell it: the directory resolved, the name as typed.
     std::string host_pattern = ResolvedHostPath(host_dir);
     if (host_pattern.back() != '/') host_pattern += '/';
-    NoteHostFailure(host_pattern + std::string(last), std::strerror(ENOENT));
+    NoteHostFailure(host_pattern + std::string(last),
+                    std::strerror(too_long ? ENAMETOOLONG : ENOENT));
     SetDosError(kDosFileNotFound);
   }
 }
@@ -501,6 +531,22 @@ std::string HostPathForMessage(const Str255& dos_path) {
     return dos_path.ToStd();
   }
   return ResolvedHostPath(host);
+}
+
+std::string WholePathForMessage(std::string_view dos_path) {
+  std::string host;
+  if (host::ToHostPath(dos_path, host) != 0) return std::string(dos_path);
+  return ResolvedHostPath(host);
+}
+
+std::string FoundPathForMessage(const FileEntry& entry) {
+  std::string host = host::LastFoundHostPath();
+  if (host.empty()) host = entry.search.host_directory + "/" + entry.host_name.ToStd();
+  return ResolvedHostPath(host);
+}
+
+std::size_t ShownLength(std::string_view host_name) {
+  return HostNameToCp437(host_name).size();
 }
 
 void DosTerminate(int code) {

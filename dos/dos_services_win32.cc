@@ -126,22 +126,24 @@ void SearchNext(FileEntry& entry) {
   SetDosError(kDosNoMoreFiles);
 }
 
-// Reads the host's listing once: the entries that match the pattern, in the search's order.
+// Reads the host's listing once: the entries that match the pattern (or the one entry a
+// literal name names: SINGLE), in the search's order.
 // Two files the listing would show under one name are one entry to every importer: the sysop
 // hears of each such pair once.
-void ReadSearch(HANDLE find, WIN32_FIND_DATAW& data, HostSearch& search, const SearchState& state) {
+void ReadSearch(HANDLE find, WIN32_FIND_DATAW& data, HostSearch& search, const SearchState& state,
+                bool single) {
   std::vector<FoundFile>& found = search.files;
   do {
     std::wstring_view wide_name = data.cFileName;
     if (wide_name == L"." || wide_name == L"..") continue;
-    if (!MatchesSearch(state, win::WideToOem(wide_name))) continue;
+    if (!single && !MatchesSearch(state, win::WideToOem(wide_name))) continue;
     FoundFile file;
     file.name = data.cFileName;
     file.attributes = data.dwFileAttributes;
     file.written = data.ftLastWriteTime;
     file.size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     found.push_back(std::move(file));
-  } while (FindNextFileW(find, &data));
+  } while (!single && FindNextFileW(find, &data));
   auto listed = [&](std::size_t i) {
     FoundFile file = found[i];
     return Resolve(search.directory, file) && PassesMask(AttributesOf(file.attributes), state.mask);
@@ -163,11 +165,12 @@ void ReadSearch(HANDLE find, WIN32_FIND_DATAW& data, HostSearch& search, const S
 
 }  // namespace
 
-void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) {
+void FindFirstEntry(std::string_view pattern, std::uint8_t mask, FileEntry& entry,
+                    SearchNames names) {
   PollBreak();
   ForgetExaminedFile();
   CloseSearch(entry.search);
-  std::string_view text = pattern.View();
+  std::string_view text = pattern;
   std::size_t sep = text.find_last_of("\\/:");
   std::string_view dos_dir =
       sep == std::string_view::npos ? std::string_view() : text.substr(0, sep + 1);
@@ -180,11 +183,24 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
       return;
     }
   }
-  // The host lists every name and the DOS rules choose: its own matching would also match
-  // the short aliases ("*.HTM" would find "page.html").
+  // A name that names an existing entry is that entry alone, as on every host. A Windows
+  // name can hold none of the host's wildcard characters, so a last component that holds
+  // one is a pattern.
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW((host_dir + L"*").c_str(), FindExInfoBasic, &data,
-                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE find = INVALID_HANDLE_VALUE;
+  bool single = false;
+  if (names == SearchNames::kLiteralFirst && !last.empty() &&
+      last.find_first_of("*?<>\"|") == std::string_view::npos) {
+    find = FindFirstFileExW((host_dir + win::OemToWide(last)).c_str(), FindExInfoBasic, &data,
+                            FindExSearchNameMatch, nullptr, 0);
+    single = find != INVALID_HANDLE_VALUE;
+  }
+  // Otherwise the host lists every name and the DOS rules choose: its own matching would also
+  // match the short aliases ("*.HTM" would find "page.html").
+  if (!single) {
+    find = FindFirstFileExW((host_dir + L"*").c_str(), FindExInfoBasic, &data,
+                            FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  }
   if (find == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     win::NoteHostError(host_dir + win::OemToWide(last),
@@ -200,7 +216,7 @@ void FindFirstEntry(const Str255& pattern, std::uint8_t mask, FileEntry& entry) 
   entry.search.mask = mask;
   entry.search.dos_directory.Assign(dos_dir);
   entry.search.host_directory = win::WideToUtf8(host_dir);
-  ReadSearch(find, data, *host, entry.search);
+  ReadSearch(find, data, *host, entry.search, single);
   FindClose(find);
   SearchNext(entry);
   if (DosErrorCode() == kDosNoMoreFiles) {
@@ -436,17 +452,39 @@ void SysopWrite(std::string_view line) {
             nullptr);
 }
 
-std::string HostPathForMessage(const Str255& dos_path) {
-  // A DOS path already is a host path here; made absolute, it names the file to edit. A file
-  // the search found is named as the host spells it.
-  std::wstring wide;
-  if (win::ToHostPath(dos_path.View(), wide) != 0) wide = win::OemToWide(dos_path.View());
+namespace {
+
+std::wstring FullHostPath(const std::wstring& wide) {
   DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return dos_path.ToStd();
+  if (n == 0) return wide;
   std::wstring full(n, L'\0');
   n = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
   full.resize(n);
-  return win::WideToOem(full);
+  return full;
+}
+
+}  // namespace
+
+std::string HostPathForMessage(const Str255& dos_path) {
+  return WholePathForMessage(dos_path.View());
+}
+
+std::string WholePathForMessage(std::string_view dos_path) {
+  // A DOS path already is a host path here; made absolute, it names the file to edit.
+  return win::WideToOem(FullHostPath(win::OemToWide(dos_path)));
+}
+
+std::string FoundPathForMessage(const FileEntry& entry) {
+  std::wstring host = win::FoundHostPath();
+  if (host.empty()) {
+    return WholePathForMessage(std::string(entry.search.dos_directory.View()) +
+                               entry.host_name.ToStd());
+  }
+  return win::WideToOem(FullHostPath(host));
+}
+
+std::size_t ShownLength(std::string_view host_name) {
+  return host_name.size();  // already in the OEM code page, a byte a character
 }
 
 void ConsoleTextIsHosts(bool hosts) {

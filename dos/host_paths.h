@@ -36,6 +36,8 @@ bool FindInDirectory(const std::string& host_dir, std::string_view dos_name,
 void NoteFound(std::string_view dos_path, const std::string& host_path);
 // True when the DOS path is that of the entry the search found last.
 bool IsLastFound(std::string_view dos_path);
+// The host path of that entry; empty when there is none (or it was removed since).
+std::string LastFoundHostPath();
 // The program itself created or removed the entry, so a remembered table stays valid.
 void NoteCreated(const std::string& host_path);
 void NoteRemoved(const std::string& host_path);

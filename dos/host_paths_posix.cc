@@ -303,7 +303,12 @@ void NoteFound(std::string_view dos_path, const std::string& host_path) {
 
 bool IsLastFound(std::string_view dos_path) {
   const FoundEntry& found = LastFound();
-  return !found.dos.empty() && FoldedEqual(dos_path.substr(0, 79), found.dos);
+  return !found.dos.empty() && FoldedEqual(dos_path, found.dos);
+}
+
+std::string LastFoundHostPath() {
+  const FoundEntry& found = LastFound();
+  return found.dos.empty() ? std::string() : found.host;
 }
 
 void NoteCreated(const std::string& host_path) {

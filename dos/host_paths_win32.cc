@@ -127,6 +127,11 @@ void ForgetFound() {
   LastFound().dos.clear();
 }
 
+std::wstring FoundHostPath() {
+  const FoundEntry& found = LastFound();
+  return found.dos.empty() ? std::wstring() : found.host;
+}
+
 void ForgetFoundIf(const std::wstring& host_path) {
   FoundEntry& found = LastFound();
   if (_wcsicmp(found.host.c_str(), host_path.c_str()) == 0) found.dos.clear();

@@ -48,6 +48,7 @@ void SetSearchPattern(std::string_view last_component, SearchState& search) {
 }
 
 bool MatchesSearch(const SearchState& search, std::string_view host_name) {
+  if (!search.literal_name.empty()) return host_name == search.literal_name;
   std::string_view base, ext;
   SplitAtLastDot(host_name, base, ext);
   return MatchPart(search.name_pattern.View(), base) && MatchPart(search.ext_pattern.View(), ext);

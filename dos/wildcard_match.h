@@ -22,7 +22,8 @@ void SplitAtLastDot(std::string_view name, std::string_view& base, std::string_v
 // Keeps the search's name and extension patterns from the last component of a pattern.
 void SetSearchPattern(std::string_view last_component, SearchState& search);
 
-// True when the host name matches the search's name and extension patterns.
+// True when the host name matches the search's name and extension patterns, or, for a search
+// that takes a name literally, is that name.
 bool MatchesSearch(const SearchState& search, std::string_view host_name);
 
 // True when an entry with these attributes is returned for the mask: hidden, system and

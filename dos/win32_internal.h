@@ -30,6 +30,8 @@ void NoteFound(std::string_view dos_path, const std::wstring& host_path);
 void ForgetFoundIf(const std::wstring& host_path);
 // Forgets it whatever it is, for an operation that renames files at the end of the run.
 void ForgetFound();
+// The host path of the entry the search found last; empty when there is none.
+std::wstring FoundHostPath();
 
 // Notes a failed host operation on the path (GetLastError's code) for the sysop's channel,
 // with the host's own text (FormatMessageW).

@@ -46,9 +46,9 @@ void WriteFullName(TextFile& console, const Str255& directory, const Str255& nam
 
 // A blank in a name is "_" in the listing, so a reader of the listing looks for a file that
 // is not there.
-void WarnIfBlank(const Str255& host_path, const FileEntry& entry) {
+void WarnIfBlank(const FileEntry& entry) {
   if (entry.name.View().find(' ') == std::string_view::npos) return;
-  Warn(HostPathForMessage(host_path),
+  Warn(FoundPathForMessage(entry),
        "the name holds a blank, listed as \"_\": FILES.BBS readers cannot find the file");
 }
 
@@ -74,7 +74,7 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   WriteFullName(console, directory, entry.name);
   console.WriteLn();
   WriteEntryPrefix(listing, entry);
-  WarnIfBlank(full_name, entry);
+  WarnIfBlank(entry);
 
   // Identification and the image probes all read the same few first bytes of the file.
   HoldExaminedFiles(true);
@@ -126,6 +126,12 @@ void ListWithoutPath(const Str255& directory, TextFile& listing, const FileEntry
   console.WriteLn(".");
   listing.WriteLn("No description available.");
   CountListed(Tally::kUndescribed);
+  // The sysop learns which file went undescribed, and why, as from a single-file run that
+  // names it.
+  Warn(FoundPathForMessage(entry),
+       "path too long (a full path may hold at most 255 characters): listed without a "
+       "description");
+  WarnIfBlank(entry);
   WriteSeparatorLine();
 }
 

@@ -88,24 +88,30 @@ PathParts SplitPath(const Str255& path) {
   return parts;
 }
 
-FileSpec ResolveFileSpec(const Str255& specification) {
-  std::string spec(specification.View());
-  if (IsDirectory(specification)) {
+FileSpec ResolveFileSpec(std::string_view specification) {
+  std::string spec(specification);
+  // A path longer than a ShortString is never a directory that fits.
+  bool directory_given =
+      spec.size() <= Str255::kCapacity && IsDirectory(Str255(std::string_view(spec)));
+  if (directory_given) {
     if (spec.empty() || (spec.back() != ':' && spec.back() != '\\')) spec += '\\';
     spec += "*.*";
   }
   // The last component is taken whole: a long name names that file, as the search lists it,
   // and a listing not yet there is created under the name as typed. What is left must fit
-  // whole.
+  // whole, the name counted in the characters it is shown in, as the search's names are.
   std::string absolute = AbsolutePath(spec);
   std::string_view whole = absolute;
   std::size_t name_start = whole.find_last_of("\\:") + 1;  // there is always a "C:\"
   std::string_view directory = whole.substr(0, name_start);
-  if (whole.size() > Str255::kCapacity) return FileSpec();
+  if (directory.size() + ShownLength(whole.substr(name_start)) > Str255::kCapacity) {
+    return FileSpec();
+  }
   FileSpec result;
   result.spelled = whole;
-  result.full = UpperCase(result.spelled.ToStd());
+  result.full = UpperCase(result.spelled);
   result.directory = UpperCase(std::string(directory));
+  result.directory_given = directory_given;
   result.fits = true;
   return result;
 }

@@ -25,17 +25,23 @@ struct PathParts {
 PathParts SplitPath(const Str255& path);
 
 struct FileSpec {
-  Str255 full;       // absolute, upper case, the last component whole
+  std::string full;  // absolute, upper case, the last component whole
   Str255 directory;  // its directory, ending with "\"
   // The full specification with its letters as the user typed them, for the file
   // operations: a name is looked up in the user's spelling first.
-  Str255 spelled;
-  // False when the full specification is longer than a path holds; the texts are then empty,
-  // since a path cut short would name another file.
+  std::string spelled;
+  // True when the specification named a directory, which became that directory with the
+  // pattern "*.*".
+  bool directory_given = false;
+  // False when the full specification is longer than a path holds: its directory as held, and
+  // its last component in the characters it is shown in (a UTF-8 name counts its characters,
+  // not its bytes), more than 255. The texts are then empty, since a path cut short would
+  // name another file.
   bool fits = false;
 };
-// A directory becomes that directory with the pattern "*.*".
-FileSpec ResolveFileSpec(const Str255& specification);
+// A directory becomes that directory with the pattern "*.*". The specification may be longer
+// than a ShortString: it is taken whole, and only then measured.
+FileSpec ResolveFileSpec(std::string_view specification);
 
 }  // namespace tenvo
 

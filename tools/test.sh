@@ -13,6 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
+# shellcheck source=tools/packages.sh
+. "$root/tools/packages.sh"
 
 install_packages() {
   local sudo=""
@@ -28,10 +30,10 @@ install_packages() {
   # time; zlib for the program, in each build's own form; the arm64 cross compiler, its C
   # library and qemu for the arm64 leg; mingw-w64 and Wine for the Windows leg.
   $sudo apt-get install -y -qq --no-install-recommends \
-    cmake g++ make libgtest-dev ca-certificates file coreutils \
-    zlib1g-dev zlib1g-dev:arm64 libz-mingw-w64-dev \
+    "${build_packages[@]}" libgtest-dev ca-certificates file coreutils \
+    zlib1g-dev:arm64 libz-mingw-w64-dev \
     clang libclang-rt-14-dev \
-    zip unzip 7zip lhasa nomarch unrar-free unar \
+    zip "${extractor_packages[@]}" \
     dpkg-dev lintian groff-base man-db python3 \
     g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user-static \
     g++-mingw-w64-x86-64 wine wine64 >/dev/null

@@ -178,6 +178,34 @@ TEST(ZipDirectoryTest, MembersNotReadHereOrNotMatchingTheirDirectory) {
   }
 }
 
+// A bomb whose data begins with the listed bytes, its CRC-32 theirs, and goes on: one byte
+// past the listed size is enough to see it, and no more than that is ever unpacked, however
+// much follows.
+TEST(ZipDirectoryTest, MemberThatUnpacksPastItsSizeIsUnpackedOneByteFurther) {
+  const std::string listed = "  Foo Tool 1.0\r\n" + std::string(200, '-') + "\r\n";
+  for (std::size_t more : {std::size_t{1}, std::size_t{8} << 20}) {
+    Member bomb{.name = "FILE_ID.DIZ",
+                .data = listed + std::string(more, '\r'),
+                .recorded_size = static_cast<std::int64_t>(listed.size())};
+    std::string zip_bytes = MakeZip({bomb});
+    // The CRC-32 the directory gives is the listed bytes' own.
+    auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(listed.data()), static_cast<uInt>(listed.size())));
+    for (std::size_t at : {std::size_t{14}, zip_bytes.size() - 22 - 46 - 11 + 16}) {
+      for (int i = 0; i < 4; ++i) zip_bytes[at + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+    }
+    Opened zip(zip_bytes);
+    DescriptionMembers members;
+    ASSERT_TRUE(ReadZipDirectory(zip.file, members)) << more;
+    ASSERT_EQ(members.diz.crc32, crc) << more;
+    std::string bytes;
+    EXPECT_EQ(ReadZipMember(zip.file, members.diz, bytes), ZipMemberRead::kDamaged) << more;
+    EXPECT_TRUE(bytes.empty()) << more;
+    // What the output ever held: the listed size and one byte.
+    EXPECT_LE(bytes.capacity(), listed.size() + 1) << more;
+  }
+}
+
 TEST(ZipDirectoryTest, DirectoriesThatCannotBeReadWhole) {
   std::string good =
       MakeZip({{.name = "A.TXT", .data = "a"}, {.name = "FILE_ID.DIZ", .data = "d"}});

@@ -27,7 +27,7 @@ using testing::TypedForm;
 std::set<std::string> Search(const std::string& pattern) {
   std::set<std::string> names;
   FileEntry entry;
-  FindFirstEntry(Str255(pattern), kAttrArchive, entry);
+  FindFirstEntry(pattern, kAttrArchive, entry);
   while (DosErrorCode() == 0) {
     names.insert(entry.name.ToStd());
     FindNextEntry(entry);
@@ -78,22 +78,22 @@ TEST_F(DosServicesTest, SearchFillsTheEntry) {
   testing::SetLocalMtime(dir_ / "readme.txt", 1975, 6, 1);
   chmod((dir_ / "Mixed.Zip").c_str(), 0444);
   FileEntry entry;
-  FindFirstEntry(Str255(base_ + "README.TXT"), kAttrArchive, entry);
+  FindFirstEntry(base_ + "README.TXT", kAttrArchive, entry);
   ASSERT_EQ(DosErrorCode(), 0);
   EXPECT_EQ(entry.size, 1);
   EXPECT_EQ(entry.date, (0 << 9) | (1 << 5) | 1);  // before 1980 reads as 1 January 1980
   EXPECT_EQ(entry.time, 0);
   EXPECT_EQ(entry.name.ToStd(), "README.TXT");
   EXPECT_EQ(entry.host_name.ToStd(), "readme.txt");  // the host's spelling beside the DOS name
-  FindFirstEntry(Str255(base_ + "MIXED.ZIP"), kAttrArchive, entry);
+  FindFirstEntry(base_ + "MIXED.ZIP", kAttrArchive, entry);
   ASSERT_EQ(DosErrorCode(), 0);
   EXPECT_NE(entry.attributes & kAttrReadOnly, 0);
   EXPECT_EQ(entry.name.ToStd(), "MIXED.ZIP");
   EXPECT_EQ(entry.host_name.ToStd(), "Mixed.Zip");
 
-  FindFirstEntry(Str255(base_ + "NOSUCH\\*.*"), kAttrArchive, entry);
+  FindFirstEntry(base_ + "NOSUCH\\*.*", kAttrArchive, entry);
   EXPECT_NE(DosErrorCode(), 0);
-  FindFirstEntry(Str255("D:\\*.*"), kAttrArchive, entry);
+  FindFirstEntry("D:\\*.*", kAttrArchive, entry);
   EXPECT_NE(DosErrorCode(), 0);
 }
 

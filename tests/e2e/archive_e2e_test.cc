@@ -536,7 +536,7 @@ TEST(ArchiveE2eTest, UnreadableConfigFileEndsTheRunWith7) {
     if (way == "read fails") {
       r = area.Run(program);
     } else {
-      as.Prepare(area);
+      ASSERT_TRUE(as.Prepare(area));
       chmod(config.c_str(), 0);
       r = as.Run(area, program);
     }

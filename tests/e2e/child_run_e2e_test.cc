@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -310,6 +312,52 @@ TEST(ChildRunE2eTest, WhatAnExtractorWritesIsBounded) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
+// 10,000 entries in the scratch folder are the most one extraction may leave: with one more
+// its FILE_ID.DIZ is no description and the sysop is told; at the bound it is read.
+TEST(ChildRunE2eTest, TenThousandEntriesAreTheMostOneExtractionLeaves) {
+  for (int others : {9999, 10000}) {
+    Area area;
+    std::string fake =
+        area.Script("many.sh",
+                    "[ \"$2\" = FILE_ID.DIZ ] || exit 0\nprintf 'Many files\\r\\n' > FILE_ID.DIZ\n"
+                    "i=0; while [ $i -lt " +
+                        std::to_string(others) + " ]; do : > f$i; i=$((i+1)); done\n");
+    std::string path = area.AddFixture("none.zip", "MANY.ZIP");
+    RunResult r = area.Run(area.Program("tenvo", "unZIP=" + fake + "\r\n"));
+    EXPECT_EQ(r.exit_code, 0) << others;
+    bool over = others + 1 > 10000;
+    EXPECT_EQ(area.Listing(), kListingHeader +
+                                  Prefix("MANY.ZIP", std::filesystem::file_size(path)) +
+                                  (over ? "No description available.\r\n" : "Many files\r\n"))
+        << others;
+    EXPECT_EQ(r.err.find(path + ": extraction stopped: it left more than 64 MiB or 10,000 entries "
+                                "in the scratch folder\n") != std::string::npos,
+              over)
+        << others << "\n"
+        << r.err;
+    EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << others;
+  }
+}
+
+// An extractor starts with no core file allowed, whatever the program was allowed, so that a
+// crashed one leaves no image of itself in the scratch folder.
+TEST(ChildRunE2eTest, ExtractorStartsWithoutCoreFiles) {
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &saved), 0);
+  rlimit allowed = saved;
+  allowed.rlim_cur = saved.rlim_max;  // as much as this process may allow
+  if (allowed.rlim_cur == 0) GTEST_SKIP() << "core files are forbidden here for good";
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &allowed), 0);
+  Area area;
+  std::string log = area.dir / "limits.log";
+  std::string fake = area.Script("limits.sh", "ulimit -c >> '" + log + "'\n");
+  area.AddFixture("none.zip", "NONE.ZIP");
+  RunResult r = area.Run(area.Program("tenvo", "unZIP=" + fake + "\r\n"));
+  setrlimit(RLIMIT_CORE, &saved);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes(log), "0\n0\n");
+}
+
 // What an extractor that a signal ended wrote is no description, however far it got, and the
 // sysop is told once. At the file-size limit (SIGXFSZ) the archive's tries end, as at the other
 // limits; after any other signal the DESC.SDI try still comes. Started directly, through the
@@ -494,6 +542,32 @@ TEST(ChildRunE2eTest, WhichCommandsAreStartedDirectly) {
   EXPECT_EQ(r.out,
             OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path)));
   if (!StartFailuresAreSeen()) GTEST_SKIP() << kEmulatedStartDifference;
+}
+
+// An archive whose name holds a character that extractors read as a pattern or a separator
+// (* ? [ ] \) reaches the extractor as /dev/fd/N, never under its name: no extractor can take
+// it for another file. Any other name comes as a link of its own name.
+TEST(ChildRunE2eTest, PatternCharactersInANameGoByDescriptor) {
+  Area area;
+  std::string log = area.dir / "args.log";
+  std::string fake = area.Script("args.sh", "echo \"$1\" >> '" + log + "'\nexit 0\n");
+  std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
+  for (const char* name : {"a*b.zip", "a?b.zip", "[b].zip", "a]b.zip", "a\\b.zip", "plain.zip"}) {
+    std::filesystem::remove(log);
+    std::filesystem::remove(area.work + "/files.bbs");
+    std::string path = area.AddFixture("none.zip", name);
+    RunResult r = area.Run(program);
+    EXPECT_EQ(r.exit_code, 0) << name;
+    std::string handed = area.RunFoldersNamed(ReadFileBytes(log));
+    std::string expected = std::string(name) == "plain.zip"
+                               ? area.HandedOver(path) + "\n" + area.HandedOver(path) + "\n"
+                               : "/dev/fd/N\n/dev/fd/N\n";
+    EXPECT_EQ(std::regex_replace(handed, std::regex("^/dev/fd/[0-9]+$", std::regex::multiline),
+                                 "/dev/fd/N"),
+              expected)
+        << name;
+    std::filesystem::remove(path);
+  }
 }
 
 // A configuration file saved with Linux line ends reads line by line: the shipped one with

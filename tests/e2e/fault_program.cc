@@ -1,7 +1,8 @@
 // A program built from the real run-time pieces that faults on purpose, so that the fault
 // report can be checked without a fault in the product. Argument 1 names the fault ("io" is
 // an I/O check that fails); argument 2 is a listing that holds written text when the fault
-// comes; with a third argument "open", an entry's line is open then.
+// comes; with a third argument "open", an entry's line is open then. Like the program, it
+// makes its scratch folder under TMPDIR first.
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
   tenvo::SetArguments(argc, argv);
   tenvo::InstallFaultHandlers();
   if (argc < 3) return 1;
+  // A scratch folder, as every run makes, so that its end can be seen to remove it.
+  if (!tenvo::MakeScratchFolder().Empty()) return 1;
   static tenvo::TextFile listing;
   listing.Assign(tenvo::Str255(tenvo::ArgumentText(2)));
   listing.Rewrite();

@@ -7,7 +7,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/archive_e2e_helpers.h"
@@ -299,6 +301,95 @@ TEST(InProcessE2eTest, OldAndSolidRarMembersGoToTheFurtherExtractorsFirst) {
       area.Program("tenvo", "InProcess=yes\r\nunRAR=" + first + "\r\nunRAR+=" + second + "\r\n"));
   EXPECT_EQ(ReadFileBytes(log), "first STORED.RAR\nsecond STORED.RAR\n");
   (void)r;
+}
+
+// A RAR of one FILE_ID.DIZ member whose headers say RAR 2.0 compressed it (version 20, method
+// 3), in an archive that is not solid. Its data is not real: only a fake extractor gets it.
+void MakeOldRar(const std::string& path) {
+  std::string make =
+      "python3 -c \"import struct, sys, zlib\n"
+      "def block(head):\n"
+      "  return struct.pack('<H', zlib.crc32(head) & 0xFFFF) + head\n"
+      "name, packed = b'FILE_ID.DIZ', b'not really packed'\n"
+      "out = b'Rar!\\x1a\\x07\\x00' + block(struct.pack('<BHHHI', 0x73, 0, 13, 0, 0))\n"
+      "out += block(struct.pack('<BHHIIBIIBBHI', 0x74, 0x8000, 32 + len(name), len(packed), 40,\n"
+      "                         0, 0x12345678, 0x1E6E6000, 20, 0x33, len(name), 0x20) + name)\n"
+      "out += packed + block(struct.pack('<BHH', 0x7B, 0x4000, 7))\n"
+      "open(sys.argv[1], 'wb').write(out)\n"
+      "\" '" +
+      path + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "python3 is needed";
+  SetLocalMtime(path, 1995, 3, 14);
+}
+
+// Every further extractor of a family, each once and in the order of their lines, after the
+// family's command; for a RAR member that RAR 1.5 or 2.0 compressed, before it.
+TEST(InProcessE2eTest, FurtherExtractorsRunOnceEachInTheirLinesOrder) {
+  Area area;
+  std::string log = area.dir / "runs.log";
+  std::string config = "InProcess=yes\r\n";
+  for (const char* key : {"unZIP", "unRAR"}) {
+    for (const char* step : {"first", "second", "third"}) {
+      std::string script =
+          area.Script(std::string(step) + ".sh",
+                      "echo \"" + std::string(step) + " $(basename \"$1\")\" >> '" + log + "'\n");
+      config += std::string(key) + (std::string(step) == "first" ? "=" : "+=") + script + "\r\n";
+    }
+  }
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* runs;
+  } cases[] = {
+      {"LZMA.ZIP",
+       [](const std::string& path) {
+         MakeZip(path, "('FILE_ID.DIZ', 14, 'Packed with LZMA.\\r\\n')");
+       },
+       "first LZMA.ZIP\nsecond LZMA.ZIP\nthird LZMA.ZIP\n"},
+      {"STORED.RAR",
+       [&](const std::string& path) { WriteFileBytes(path, ReadFileBytes(Fixture("diz.rar"))); },
+       "first STORED.RAR\nsecond STORED.RAR\nthird STORED.RAR\n"},
+      {"OLD.RAR", MakeOldRar, "second OLD.RAR\nthird OLD.RAR\nfirst OLD.RAR\n"},
+  };
+  std::string program = area.Program("tenvo", config);
+  for (const Case& c : cases) {
+    std::filesystem::remove(log);
+    std::filesystem::remove(area.work + "/files.bbs");
+    std::string path = area.files + "/" + c.name;
+    c.make(path);
+    RunResult r = area.Run(program);
+    EXPECT_EQ(r.exit_code, 0) << c.name << r.err;
+    EXPECT_EQ(ReadFileBytes(log), c.runs) << c.name;
+    std::filesystem::remove(path);
+  }
+}
+
+// An extracted member of the size the directory gives but other bytes (its CRC-32 differs)
+// is no description either, with a warning naming both sizes.
+TEST(InProcessE2eTest, ExtractedMemberOfTheRightSizeAndWrongBytes) {
+  Area area;
+  // The fixtures' FILE_ID.DIZ with one digit changed.
+  std::string fake = area.Script(
+      "fake.sh",
+      "printf '  Tenvo Test Archive 1.1\\r\\n\\r\\nShows a FILE_ID.DIZ.   \\r\\n' > \"$2\"\n");
+  std::string program =
+      area.Program("tenvo", "InProcess=yes\r\nunARJ=" + fake + "\r\nunRAR=" + fake + "\r\n");
+  for (const auto& [fixture, name] : {std::pair{"diz.arj", "DIZ.ARJ"}, {"diz.rar", "DIZ.RAR"}}) {
+    std::filesystem::remove(area.work + "/files.bbs");
+    std::string path = area.AddFixture(fixture, name);
+    RunResult r = area.Run(program);
+    EXPECT_EQ(r.exit_code, 0) << fixture;
+    EXPECT_EQ(area.Listing(), kListingHeader + Prefix(name, std::filesystem::file_size(path)) +
+                                  "No description available.\r\n")
+        << fixture;
+    EXPECT_NE(r.err.find(path + ": FILE_ID.DIZ as extracted does not match the archive's directory "
+                                "(53 bytes, 53 listed); no description from it\n"),
+              std::string::npos)
+        << fixture << "\n"
+        << r.err;
+    std::filesystem::remove(path);
+  }
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
 }  // namespace

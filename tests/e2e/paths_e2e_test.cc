@@ -201,7 +201,8 @@ TEST(PathsE2eTest, ArchivesWithFullPathsOf255CharactersAreDescribed) {
 }
 
 // An upload named FILES.BBS beside the sysop's files.bbs: the listing is the file whose
-// spelling was typed. Both names are the listing's name, so neither gets an entry.
+// spelling was typed, and the other one is an upload like any other. The listing is known by
+// its identity alone, so the other spelling of its name gets its entry.
 TEST(PathsE2eTest, ListingTypedSpellingIsTriedFirst) {
   struct Case {
     std::string listing;  // argument; relative ones from inside the area
@@ -216,18 +217,28 @@ TEST(PathsE2eTest, ListingTypedSpellingIsTriedFirst) {
     SCOPED_TRACE(c.listing);
     TempDir dir;
     std::string area = dir.MakeDir("area");
-    std::string entry = AddPlain(area, "a.txt");
+    std::string plain = AddPlain(area, "a.txt");
     WriteFileBytes(area + "/FILES.BBS", "upload\r\n");
     WriteFileBytes(area + "/files.bbs", "sysop\r\n");
+    SetLocalMtime(area + "/FILES.BBS", 2024, 2, 29);
+    SetLocalMtime(area + "/files.bbs", 2024, 2, 29);
     std::string listing = c.from_area ? c.listing : dir / c.listing;
+    bool sysop = c.grows == "files.bbs";
+    std::string other = sysop ? "FILES.BBS" : "files.bbs";
+    std::string console = Banner(), entries;
+    for (const std::string& name : NameOrder(area)) {
+      if (name == c.grows) continue;
+      console += PlainReport(DosForm(area) + "\\" + Upper(name));
+      entries += name == "a.txt" ? plain
+                                 : "FILES.BBS    " + std::string(sysop ? "       8" : "       7") +
+                                       "  02-29-24  No description available.\r\n";
+    }
 
     RunResult r = RunTenvo({area, listing}, {.cwd = c.from_area ? area : dir.path()});
-    EXPECT_EQ(r.out,
-              Banner() + PlainReport(DosForm(area) + "\\A.TXT") + "Mission accomplished!\r\n");
+    EXPECT_EQ(r.out, console + "Mission accomplished!\r\n");
     EXPECT_EQ(r.exit_code, 0);
-    bool sysop = c.grows == "files.bbs";
-    EXPECT_EQ(ReadFileBytes(area + "/files.bbs"), "sysop\r\n" + (sysop ? entry : ""));
-    EXPECT_EQ(ReadFileBytes(area + "/FILES.BBS"), "upload\r\n" + (sysop ? "" : entry));
+    EXPECT_EQ(ReadFileBytes(area + "/files.bbs"), "sysop\r\n" + (sysop ? entries : ""));
+    EXPECT_EQ(ReadFileBytes(area + "/FILES.BBS"), "upload\r\n" + (sysop ? "" : entries));
   }
 }
 

@@ -2,7 +2,6 @@
 // description file out of the current directory, whoever runs it and from wherever, alone or
 // beside another run.
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "tests/e2e/archive_e2e_helpers.h"
+#include "tests/e2e/unprivileged_run.h"
 
 namespace tenvo::testing {
 namespace {
@@ -97,31 +97,21 @@ TEST(SafeRunsE2eTest, TwoRunsAtOnceFromOneDirectoryKeepTheirDescriptions) {
 }
 
 // The BBS account runs it from a directory it cannot write (mode 0555): nothing is written
-// there, and every archive still gets its description.
+// there, and every archive still gets its description. The program and its configuration
+// file are copies in the area, which that account can reach wherever the build lies.
 TEST(SafeRunsE2eTest, UnprivilegedRunFromAReadOnlyDirectory) {
+  UnprivilegedRun as;
+  ASSERT_TRUE(as.Possible()) << kNoUnprivilegedUser;
   Area area;
   std::string zip = area.AddFixture("diz.zip", "DIZ.ZIP");
+  std::string program = area.Program("tenvo", ReadFileBytes(TenvoBinary() + ".cfg"));
   std::string out = area.dir.MakeDir("out");
   std::string listing = out + "/files.bbs";
-  std::vector<std::string> args;
-  if (geteuid() == 0) {
-    struct passwd* nobody = getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr);
-    chmod(area.dir.path().c_str(), 0755);
-    chmod(area.files.c_str(), 0755);
-    chmod(zip.c_str(), 0644);
-    chown(out.c_str(), nobody->pw_uid, nobody->pw_gid);
-    chown(area.tmp.c_str(), nobody->pw_uid, nobody->pw_gid);
-    args = {"--reuid=" + std::to_string(nobody->pw_uid),
-            "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"};
-  }
+  ASSERT_TRUE(as.Prepare(area));
+  chown(out.c_str(), as.uid, as.gid);
+  chmod(out.c_str(), 0755);
   chmod(area.work.c_str(), 0555);
-  for (const std::string& word : CommandFor(TenvoBinary())) args.push_back(word);
-  args.insert(args.end(), {area.files, listing});
-  RunResult r =
-      geteuid() == 0
-          ? RunTenvo(args, {.cwd = area.work, .env = area.Env(), .program = "/usr/bin/setpriv"})
-          : RunTenvo({area.files, listing}, {.cwd = area.work, .env = area.Env()});
+  RunResult r = as.Run(area, program, listing);
   chmod(area.work.c_str(), 0755);
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(ReadFileBytes(listing),
@@ -325,6 +315,23 @@ TEST(SafeRunsE2eTest, ReplaceWritesAFreshListingOnlyOnSuccess) {
   EXPECT_EQ(area.Listing(), "OLD LISTING\r\n");
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
   chmod((area.work + "/files.bbs").c_str(), 0644);
+}
+
+// --replace writes its fresh listing under a name that nothing holds: a file already named
+// files.bbs~1 (another run's fresh listing, or a file of the sysop's) is left as it is, and
+// the fresh listing takes the next number.
+TEST(SafeRunsE2eTest, ReplaceLeavesAFileUnderTheFreshListingsNameAlone) {
+  Area area;
+  std::string zip = area.AddFixture("diz.zip", "DIZ.ZIP");
+  WriteFileBytes(area.work + "/files.bbs", "OLD LISTING\r\n");
+  WriteFileBytes(area.work + "/files.bbs~1", "Another run's listing\r\n");
+  RunResult r =
+      RunTenvo({"--replace", area.files, "files.bbs"}, {.cwd = area.work, .env = area.Env()});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(area.Listing(),
+            kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(zip)) + kDizBody);
+  EXPECT_EQ(ReadFileBytes(area.work + "/files.bbs~1"), "Another run's listing\r\n");
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{"files.bbs~1"});
 }
 
 // Names of blanks cannot forge lines: in the listing a blank in a name is a "_", in every

@@ -47,7 +47,7 @@ TEST(ScratchFilesE2eTest, DescriptionStoredWithoutPermissionsIsRead) {
     std::string name = Upper(fixture);
     std::string path = area.AddFixture(fixture, name);
     area.AddFixture("diz.zip", "LATER.ZIP");
-    as.Prepare(area);
+    ASSERT_TRUE(as.Prepare(area));
     RunResult r = as.Run(area, program);
     EXPECT_EQ(r.exit_code, 0) << fixture << "\n" << r.out << r.err;
     std::string listing = area.Listing();
@@ -81,7 +81,7 @@ TEST(ScratchFilesE2eTest, UnreadableHardLinkIsNeitherChangedNorRead) {
   std::string program = area.Program("tenvo", "unZIP=" + fake + "\r\n");
   std::string linked = area.AddFixture("none.zip", "LINKED.ZIP");
   std::string other = area.AddFixture("none.zip", "OTHER.ZIP");
-  as.Prepare(area);
+  ASSERT_TRUE(as.Prepare(area));
   chown(shared.c_str(), as.uid, as.gid);  // owned by the runner, so a change would succeed
   chmod(shared.c_str(), 0);
   RunResult r = as.Run(area, program);
@@ -255,7 +255,7 @@ TEST(ScratchFilesE2eTest, AnyEntryUnderAScratchNameGoes) {
           std::system(("cd '" + area.work + "' && OUT='" + outside + "' && " + c.plant).c_str()), 0)
           << what;
       std::vector<std::string> own = NamesIn(area.work);
-      as.Prepare(area);
+      ASSERT_TRUE(as.Prepare(area));
       chown(state.c_str(), as.uid, as.gid);
       chmod(keep.c_str(), 0444);
       RunResult r = as.Run(area, program);
@@ -321,7 +321,7 @@ TEST(ScratchFilesE2eTest, SysopsEntryUnderAScratchNameIsLeftAlone) {
   std::string diz = area.AddFixture("diz.zip", "DIZ.ZIP");
   std::string both = area.AddFixture("both.zip", "BOTH.ZIP");
   std::string program = area.Program("tenvo", ShippedConfig());
-  as.Prepare(area);
+  ASSERT_TRUE(as.Prepare(area));
   std::string stuck = area.work + "/FILE_ID.DIZ";
   std::filesystem::create_directory(stuck);  // root's, mode 755
   WriteFileBytes(stuck + "/inner.txt", "x");
@@ -336,6 +336,52 @@ TEST(ScratchFilesE2eTest, SysopsEntryUnderAScratchNameIsLeftAlone) {
       << listing;
   EXPECT_EQ(ReadFileBytes(stuck + "/inner.txt"), "x");
   EXPECT_EQ(NamesIn(area.tmp), std::vector<std::string>{});
+}
+
+// The folder an extractor runs in, and the one that hands it the archive, are the user's
+// alone (mode 0700): no other account on the board can read what an archive brings, nor put
+// anything there.
+TEST(ScratchFilesE2eTest, RunsFoldersAreTheUsersAlone) {
+  Area area;
+  std::string log = area.dir / "modes.log";
+  std::string fake =
+      area.Script("modes.sh", "echo \"$(stat -c %a .) $(stat -c %a \"$(dirname \"$1\")\")\" >> '" +
+                                  log + "'\n");
+  area.AddFixture("none.zip", "NONE.ZIP");
+  RunResult r = area.Run(area.Program("tenvo", "unZIP=" + fake + "\r\n"));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes(log), "700 700\n700 700\n");
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// A scratch name that an extractor leaves taken for good (here by another user's folder that
+// holds that user's file, which the run may not remove) costs the later archives their
+// descriptions under it: the sysop is told once, not once for each archive.
+TEST(ScratchFilesE2eTest, NameThatStaysTakenIsOneWarning) {
+  UnprivilegedRun as;
+  if (!as.as_nobody) GTEST_SKIP() << "needs root to plant another user's folder";
+  Area area;
+  std::string drop = area.dir.MakeDir("drop");
+  std::string planter =
+      area.Script("planter.sh", "[ \"$2\" = FILE_ID.DIZ ] && [ -d '" + drop + "/stuck' ] && mv '" +
+                                    drop + "/stuck' FILE_ID.DIZ\nexit 0\n");
+  std::string program = area.Program("tenvo", "unZIP=" + planter + "\r\n");
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) area.AddFixture("none.zip", name);
+  ASSERT_TRUE(as.Prepare(area));
+  chown(drop.c_str(), as.uid, as.gid);
+  // Root's folder, which anyone may move, holding root's file, which only root may remove.
+  std::string stuck = area.dir.MakeDir("drop/stuck");
+  chmod(stuck.c_str(), 01777);
+  WriteFileBytes(stuck + "/keep", "root's\n");
+  RunResult r = as.Run(area, program);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_FALSE(std::filesystem::exists(stuck)) << "the extractor did not plant it";
+  std::size_t warnings = 0;
+  for (std::size_t at = r.err.find("scratch name cannot be cleared"); at != std::string::npos;
+       at = r.err.find("scratch name cannot be cleared", at + 1)) {
+    ++warnings;
+  }
+  EXPECT_EQ(warnings, 1u) << r.err;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -21,6 +22,8 @@ constexpr bool kIntegerDivisionTraps =
     true;
 #endif
 
+// A fatal fault ends the run as any stop does: the code and the address on the console, the
+// listing's text on disk, and nothing left under TMPDIR.
 TEST(StopsE2eTest, FatalFaultsReportTheirCodeAndKeepTheListing) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "under the sanitizers they, not the program, report faults";
@@ -31,8 +34,10 @@ TEST(StopsE2eTest, FatalFaultsReportTheirCodeAndKeepTheListing) {
   } cases[] = {{"memory", 216}, {"divide", 200}, {"stack", 202}, {"oom", 203}};
   for (const Case& c : cases) {
     TempDir dir;
+    std::string tmp = dir.MakeDir("tmp");
     RunResult r =
-        RunTenvo({c.kind, "out.txt"}, {.cwd = dir.path(), .program = TENVO_FAULT_PROGRAM});
+        RunTenvo({c.kind, "out.txt"},
+                 {.cwd = dir.path(), .env = {{"TMPDIR", tmp}}, .program = TENVO_FAULT_PROGRAM});
     if (c.code == 200 && !kIntegerDivisionTraps) {
       EXPECT_EQ(r.exit_code, 0) << "the quotient of the untrapped division is 0";
       EXPECT_EQ(r.out.find("An unanticipated error occurred"), std::string::npos) << r.out;
@@ -48,6 +53,7 @@ TEST(StopsE2eTest, FatalFaultsReportTheirCodeAndKeepTheListing) {
     EXPECT_TRUE(std::regex_match(r.out, report)) << c.kind << ": " << r.out;
     EXPECT_EQ(r.out.find(UsageBlock()), 0u);
     EXPECT_EQ(ReadFileBytes(dir / "out.txt"), "written before the fault\r\n") << c.kind;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << c.kind << ": the scratch folder stayed";
   }
 }
 

@@ -37,10 +37,15 @@ std::string StandIn() {
   return BuildPath(TENVO_STAND_IN);
 }
 
-// A copy of the program whose tenvo.cfg names the stand-in for ZIP archives.
+// A copy of the program whose tenvo.cfg names the stand-in for ZIP archives: a copy of it in
+// the area, so that the line stays within the configuration's 80 characters wherever the
+// build tree lies.
 std::string ProgramWithStandIn(const Area& area, const std::string& mode,
                                const std::string& extra = "") {
-  return area.Program("tenvo.exe", "unZIP=\"" + DosForm(StandIn()) + "\" " + mode + "\r\n" + extra);
+  std::string stand_in = area.dir.MakeDir("bin") + "\\si.exe";
+  std::filesystem::copy_file(StandIn(), stand_in,
+                             std::filesystem::copy_options::overwrite_existing);
+  return area.Program("tenvo.exe", "unZIP=\"" + DosForm(stand_in) + "\" " + mode + "\r\n" + extra);
 }
 
 TEST(WindowsE2eTest, ListingBytesConsoleAndExitCode) {
@@ -343,6 +348,50 @@ TEST(WindowsE2eTest, ErrorLineNamesTheFileOnStandardError) {
   EXPECT_EQ(run.err.substr(line_end + 2),
             "tenvo: 0 files listed: 0 described from archives, 0 image lines, 0 without "
             "description; 0 warnings\r\n");
+}
+
+// A name that names a file is that file alone, as on POSIX; a file whose full path is longer
+// than 255 characters is named on standard error with the reason, by the run that names it
+// (exit code 2) and by a run over its folder (listed undescribed, a warning).
+TEST(WindowsE2eTest, NamedFileAloneAndPathsOverTheLimitNamed) {
+  Area area;
+  std::size_t room = 150 - DosForm(area.files).size() - 1;
+  std::string folder = area.files + "\\" + std::string(room, 'd');
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(DosForm(folder).size(), 150u);
+  std::string over_name = std::string(101, 'O') + ".TXT";  // 150 + 1 + 105 = 256
+  std::string over = folder + "\\" + over_name;
+  WriteFileBytes(over, "plain text");
+  SetLocalMtime(over, 1995, 3, 14);
+  std::string notes = area.Add("NOTES.TXT", "plain text");
+  area.Add("NOTES.TXT.BAK", "plain text");
+  auto upper = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const std::string too_long = ": PATH TOO LONG (A FULL PATH MAY HOLD AT MOST 255 CHARACTERS)";
+
+  RunResult one = RunTenvo({notes, "files.bbs"}, {.cwd = area.work, .env = area.Env()});
+  EXPECT_EQ(one.exit_code, 0) << one.out << one.err;
+  EXPECT_EQ(area.Listing(),
+            kListingHeader + Prefix("NOTES.TXT", 10) + "No description available.\r\n");
+
+  RunResult named = RunTenvo({over, "over.bbs"}, {.cwd = area.work, .env = area.Env()});
+  EXPECT_EQ(named.exit_code, 2);
+  EXPECT_EQ(named.out, Banner() + PathTooLongReport(2));
+  EXPECT_EQ(upper(named.err),
+            upper("tenvo: " + TypedForm(over) + too_long + "\r\n" +
+                  "tenvo: 0 files listed: 0 described from archives, 0 image lines, 0 without "
+                  "description; 0 warnings\r\n"));
+
+  RunResult all = RunTenvo({folder, "over.bbs"}, {.cwd = area.work, .env = area.Env()});
+  EXPECT_EQ(all.exit_code, 0) << all.out;
+  EXPECT_EQ(ReadFileBytes(area.work + "\\over.bbs"),
+            kListingHeader + Prefix(over_name, 10) + "No description available.\r\n");
+  EXPECT_EQ(upper(all.err),
+            upper("tenvo: " + TypedForm(over) + too_long + ": listed without a description\r\n" +
+                  "tenvo: 1 files listed: 0 described from archives, 0 image lines, 1 without "
+                  "description; 1 warnings\r\n"));
 }
 
 // A program path with blanks goes in quotes in tenvo.cfg, and the line still works.

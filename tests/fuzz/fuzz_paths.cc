@@ -21,10 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   if (!parts.extension.Empty() && parts.extension[0] != '.') std::abort();
-  FileSpec spec = ResolveFileSpec(text);
-  if (!spec.full.View().starts_with(spec.directory.View())) std::abort();
+  FileSpec spec = ResolveFileSpec(text.View());
+  if (!spec.full.starts_with(spec.directory.View())) std::abort();
   // The typed spelling is the same path: only letter case differs.
-  if (spec.fits && !(ExpandPath(spec.spelled) == spec.full)) std::abort();
+  if (spec.fits && spec.spelled.size() <= Str255::kCapacity &&
+      !(ExpandPath(Str255(spec.spelled)) == spec.full)) {
+    std::abort();
+  }
   if (IoErrorPending()) std::abort();
   return 0;
 }

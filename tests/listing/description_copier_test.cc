@@ -67,6 +67,9 @@ TEST(DescriptionCopierTest, Bodies) {
        "a\tb\x01"
        "c\r\n" +
            kIndent + "  second\r\n"},
+      // A listing that held a NUL would be refused by every later run that extends it.
+      {"a NUL inside a line is written as _", "a\0b\r\n\0 second\r\n"s,
+       "a_b\r\n" + kIndent + "_ second\r\n"},
       {"bytes above 127 are copied as they are", "\xC4\xB3 box \xDB\r\n", "\xC4\xB3 box \xDB\r\n"},
       {"Ctrl-Z ends the description", "one\r\ntwo\x1Athree\r\nfour\r\n",
        "one\r\n" + kIndent + "two\r\n"},

@@ -91,9 +91,28 @@ TEST(PathHelpersTest, ResolveFileSpec) {
   EXPECT_EQ(spec.spelled, base + "\\download\\*.*");
 
   spec = ResolveFileSpec("..\\nothing\\*.zip");
-  EXPECT_EQ(spec.full.View().substr(0, 3), "C:\\");
-  EXPECT_TRUE(spec.full.View().ends_with("\\NOTHING\\*.ZIP"));
+  EXPECT_EQ(spec.full.substr(0, 3), "C:\\");
+  EXPECT_TRUE(spec.full.ends_with("\\NOTHING\\*.ZIP"));
+  EXPECT_FALSE(spec.directory_given);
+  EXPECT_TRUE(ResolveFileSpec("DOWNLOAD").directory_given);
 }
+
+#ifndef _WIN32
+// A name counts the characters it is shown in, not its bytes: 125 characters of two bytes
+// each in UTF-8 fit beside a directory of 130 characters, 131 more do not.
+TEST(PathHelpersTest, ResolveFileSpecCountsTheNameInCharacters) {
+  std::string name;
+  for (int i = 0; i < 125; ++i) name += "\xC3\xA9";
+  std::string directory = "C:\\" + std::string(126, 'd') + "\\";  // 130 characters
+  FileSpec spec = ResolveFileSpec(directory + name);
+  EXPECT_TRUE(spec.fits);
+  EXPECT_EQ(spec.spelled, directory + name);
+  EXPECT_EQ(spec.spelled.size(), 380u);
+  EXPECT_FALSE(ResolveFileSpec(directory + name + "x").fits);  // 256 characters
+  EXPECT_TRUE(ResolveFileSpec(directory + std::string(125, 'n')).fits);
+  EXPECT_FALSE(ResolveFileSpec(directory + std::string(126, 'n')).fits);
+}
+#endif
 
 }  // namespace
 }  // namespace tenvo
