@@ -73,7 +73,6 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   console.Write("Processing: ");
   WriteFullName(console, directory, entry.name);
   console.WriteLn();
-  WriteEntryPrefix(listing, entry);
   WarnIfBlank(entry);
 
   // Identification and the image probes all read the same few first bytes of the file.
@@ -82,6 +81,9 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   Str255 command = CommandForFile(full_name, kind);
   FetchedDescription fetched;
   if (!command.Empty()) FetchDescription(full_name, kind, command, diz_free, sdi_free, fetched);
+  // Only now: a run that ends while the description is fetched (no room to extract it) leaves
+  // no entry of this file begun in the listing.
+  WriteEntryPrefix(listing, entry);
   if (fetched.in_memory) {
     CopyDescriptionBytes(listing, fetched.bytes);
     CountListed(Tally::kFromArchive);

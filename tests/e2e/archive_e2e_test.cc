@@ -606,9 +606,9 @@ std::pair<std::string, int> FinishJob(const Job& job) {
 
 TEST(ArchiveE2eTest, BreakWhileTheExtractorRunsEndsTheOpenLine) {
   // Ctrl-C at the terminal (the whole foreground group) or SIGTERM to the program alone, while
-  // the extractor runs and the entry's line holds only its prefix: the line is ended before
-  // the listing is closed, so the next run that extends the listing starts on a line of its
-  // own instead of reading as that file's description.
+  // the extractor runs: the file's entry is only begun once its description is there, so the
+  // listing holds no part of it, and the next run that extends the listing starts on a line of
+  // its own and lists the file once.
   ASSERT_TRUE(ExtractorsInstalled());
   struct Case {
     const char* what;
@@ -635,13 +635,13 @@ TEST(ArchiveE2eTest, BreakWhileTheExtractorRunsEndsTheOpenLine) {
 
     EXPECT_EQ(out, Banner() + ProcessingLine(path) + KindLine("ZIP") + UsageBlock()) << c.what;
     EXPECT_EQ(exit_code, 255) << c.what;
-    // The text written before the break is kept, and the open line is ended.
-    EXPECT_EQ(area.Listing(), kListingHeader + prefix + "\r\n") << c.what;
+    // The text written before the break is kept, and nothing of the file's entry.
+    EXPECT_EQ(area.Listing(), kListingHeader) << c.what;
 
     // The next run, with the real unzip, extends the listing by a whole entry of its own.
     RunResult again = area.Run();
     EXPECT_EQ(again.exit_code, 0) << c.what;
-    EXPECT_EQ(area.Listing(), kListingHeader + prefix + "\r\n" + prefix + kDizBody) << c.what;
+    EXPECT_EQ(area.Listing(), kListingHeader + prefix + kDizBody) << c.what;
   }
 }
 

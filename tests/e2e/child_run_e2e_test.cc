@@ -469,7 +469,7 @@ TEST(ChildRunE2eTest, DirectStartAndTheShellAgree) {
     // Nothing went wrong; the sysop hears only of the names with blanks, which readers of the
     // listing cannot find under their listed names.
     std::string expected_err;
-    for (const std::string& name : NameOrder(area.files)) {
+    for (const std::string& name : HostOrder(area.files)) {
       if (name.find(' ') == std::string::npos) continue;
       expected_err += "tenvo: " + std::filesystem::canonical(area.files).string() + "/" + name +
                       ": the name holds a blank, listed as \"_\": FILES.BBS readers cannot find "

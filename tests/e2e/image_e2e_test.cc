@@ -51,7 +51,7 @@ TEST(ImageE2eTest, EveryKindGetsItsImageLine) {
   }
 
   std::string console = Banner(), listing = kHeader;
-  for (const std::string& name : NameOrder(area)) {
+  for (const std::string& name : HostOrder(area)) {
     auto it = files.find(name);
     if (it == files.end()) continue;
     const std::string full = DosForm(area) + "\\" + it->first;

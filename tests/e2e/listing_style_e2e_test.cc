@@ -164,7 +164,7 @@ TEST(ListingStyleE2eTest, HostNamesKeepEachFileItsOwnDescription) {
   RunResult r = area.Run(program);
   EXPECT_EQ(r.exit_code, 0);
   std::string expected = kListingHeader;
-  for (const std::string& name : NameOrder(area.files)) {
+  for (const std::string& name : HostOrder(area.files)) {
     expected +=
         Prefix(name, std::filesystem::file_size(area.files + "/" + name)) +
         (name == "tool.zip" ? "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n"

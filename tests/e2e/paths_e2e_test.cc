@@ -158,7 +158,7 @@ TEST(PathsE2eTest, FileWhosePathDoesNotFitIsListedUnread) {
   std::string long_entry = AddPlain(area, "B.GIF.ZIP");
   std::string size = std::to_string(SampleGif(false).size());
   std::string console = Banner(), listing = kHeader;
-  for (const std::string& name : NameOrder(area)) {
+  for (const std::string& name : HostOrder(area)) {
     std::string full = DosForm(area) + "\\" + name;
     if (name == "B.GIF") {
       console += "Processing: " + full + "\r\nAssuming file is a: GIF89a\r\n" +
@@ -226,7 +226,7 @@ TEST(PathsE2eTest, ListingTypedSpellingIsTriedFirst) {
     bool sysop = c.grows == "files.bbs";
     std::string other = sysop ? "FILES.BBS" : "files.bbs";
     std::string console = Banner(), entries;
-    for (const std::string& name : NameOrder(area)) {
+    for (const std::string& name : HostOrder(area)) {
       if (name == c.grows) continue;
       console += PlainReport(DosForm(area) + "\\" + Upper(name));
       entries += name == "a.txt" ? plain

@@ -54,7 +54,7 @@ class PlainArea {
 
   // Console lines and listing entries of every listed file, in the search's order.
   void Expect(std::string& console, std::string& listing, const std::string& skip = "") const {
-    for (const std::string& host : NameOrder(area_)) {
+    for (const std::string& host : HostOrder(area_)) {
       auto it =
           std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == host; });
       if (it == files_.end() || Upper(host) == skip) continue;
@@ -86,7 +86,7 @@ TEST(RunDriverE2eTest, WrongArgumentCountPrintsBannerAndUsage) {
     EXPECT_EQ(r.exit_code, 255);
     EXPECT_EQ(r.err, "");
   }
-  EXPECT_TRUE(NameOrder(dir.path()).empty());  // nothing created
+  EXPECT_TRUE(HostOrder(dir.path()).empty());  // nothing created
 }
 
 TEST(RunDriverE2eTest, NoMatchLeavesTheListingUncreated) {
@@ -234,9 +234,9 @@ TEST(RunDriverE2eTest, DescriptionFilesInTheCurrentDirectoryAreLeftAlone) {
   RunResult r = RunTenvo({area.path(), dir / "files.bbs"}, {.cwd = work, .env = {{"TMPDIR", tmp}}});
   EXPECT_EQ(r.out, console);
   EXPECT_EQ(ReadFileBytes(dir / "files.bbs"), kHeader + entries);
-  EXPECT_EQ(NameOrder(work).size(), 2u);
+  EXPECT_EQ(HostOrder(work).size(), 2u);
   EXPECT_EQ(ReadFileBytes(stale), "stale\r\n");
-  EXPECT_TRUE(NameOrder(tmp).empty());
+  EXPECT_TRUE(HostOrder(tmp).empty());
 }
 
 TEST(RunDriverE2eTest, ClosedConsoleCostsTheListingNothing) {

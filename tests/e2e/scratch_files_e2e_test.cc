@@ -261,7 +261,7 @@ TEST(ScratchFilesE2eTest, AnyEntryUnderAScratchNameGoes) {
       RunResult r = as.Run(area, program);
       EXPECT_EQ(r.exit_code, 0) << what << "\n" << r.out << r.err;
       std::string listing = area.Listing();
-      std::vector<std::string> order = NameOrder(area.files);
+      std::vector<std::string> order = HostOrder(area.files);
       std::string expected = kListingHeader;
       for (const std::string& name : order) {
         std::string path = area.files + "/" + name;

@@ -66,7 +66,7 @@ TEST(UploadNamesE2eTest, ExistingNameIsThatFileAlone) {
       area.AddFixture("diz.zip", name);
     }
     std::string console = Banner(), listing = kListingHeader;
-    for (const std::string& name : NameOrder(area.files)) {
+    for (const std::string& name : HostOrder(area.files)) {
       if (!c.listed.contains(name)) continue;
       console += DescribedReport(area.files, Upper(name)) + Separator();
       listing += DescribedEntry(Upper(name), area.files + "/" + name);
@@ -119,7 +119,7 @@ TEST(UploadNamesE2eTest, WildcardCharactersInNamesAtAnyPathLength) {
     SetLocalMtime(star, 1995, 3, 14);
 
     std::string console = Banner(), listing = kListingHeader;
-    for (const std::string& name : NameOrder(folder)) {
+    for (const std::string& name : HostOrder(folder)) {
       console += DescribedReport(folder, Upper(name)) + Separator();
       listing += DescribedEntry(Upper(name), folder + "/" + name);
     }
@@ -189,7 +189,7 @@ TEST(UploadNamesE2eTest, PathOverTheLimitIsNamedOnStandardError) {
   EXPECT_FALSE(fs::exists(area.work + "/files.bbs"));
 
   std::string console = Banner(), listing = kListingHeader;
-  for (const std::string& name : NameOrder(folder)) {
+  for (const std::string& name : HostOrder(folder)) {
     if (name == over_name) {
       std::string full = DosForm(over);
       console += "Processing: " + full + "\r\nNo description available for: " + full + ".\r\n" +

@@ -38,7 +38,7 @@ void WriteFileBytes(const std::string& host_path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + host_path);
 }
 
-std::vector<std::string> NameOrder(const std::string& dir) {
+std::vector<std::string> HostOrder(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     names.push_back(e.path().filename().string());
