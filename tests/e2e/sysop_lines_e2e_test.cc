@@ -154,10 +154,10 @@ TEST(SysopLinesE2eTest, NoNameCanForgeALine) {
     EXPECT_FALSE(std::regex_match(lines[i], kCountsLine)) << lines[i];
   }
   // Five files, none described; each mismatched ZIP is two warnings (its data, then what the
-  // extractors left), the twins one.
+  // extractors left), the twins one, the forged name's blanks one.
   EXPECT_EQ(lines.back(),
             "tenvo: 5 files listed: 0 described from archives, 0 image lines, 5 without "
-            "description; 5 warnings");
+            "description; 6 warnings");
   for (const std::string& upload : uploads) {
     EXPECT_NE(r.err.find("tenvo: " + Shown(upload) + ": unzip: "), std::string::npos)
         << upload << "\n"
