@@ -309,8 +309,8 @@ TEST(WindowsE2eTest, NamesWithCmdCharactersReachTheExtractorAsTheyAre) {
             : "tenvo: " + std::filesystem::path(zip).make_preferred().string() +
                   ": the name holds a blank, listed as \"_\": FILES.BBS readers cannot find the "
                   "file\r\n" +
-                  "tenvo: 1 files listed: 1 described from archives, 0 image lines, 0 without "
-                  "description; 1 warnings\r\n";
+                  "tenvo: 1 file listed: 1 described from archives, 0 image lines, 0 without "
+                  "description; 1 warning\r\n";
     EXPECT_EQ(run.err, warned);
   }
 }
