@@ -17,7 +17,7 @@ The rules it follows (the README's import guide gives those that decide its figu
 
 import re
 
-from .common import any_case, area_names, entry, lf_lines, rejection, without_line_end
+from .common import any_case, area_names, ascii_upper, entry, lf_lines, rejection, without_line_end
 
 SUMMARY = 58
 BLANKS = "\t\n\x0b\x0c\r \xa0"
@@ -64,7 +64,7 @@ def read(data, area=None, desc_off=0):
     names = area_names(area)
     entries = []
     for f in files:
-        if f["name"].upper() in NEVER_ADDED:
+        if ascii_upper(f["name"]) in NEVER_ADDED:
             rejected.append(rejection(f["line"], "excluded (ignored)"))
             continue
         stored = any_case(names, f["name"]) or any_case(names, f["name"].replace("-", "_"))
