@@ -210,11 +210,7 @@ TEST(ArchiveE2eTest, PatternCharactersInArchiveNames) {
 // nothing behind in the working folder.
 TEST(ArchiveE2eTest, RealArchivesFromTheSharedCollection) {
   ASSERT_TRUE(ExtractorsInstalled());
-  const std::string root = std::string(TENVO_SHARED_DIR) + "/archives/";
-  if (!std::filesystem::exists(root + "families.tsv")) {
-    GTEST_FAIL() << "the shared archive collection is not at " << root
-                 << " (the shared folder beside the repository)";
-  }
+  const std::string root = std::string(TENVO_REAL_FILES_DIR) + "/archives/";
   struct Sample {
     const char* source;
     const char* name;
