@@ -11,6 +11,7 @@
 #include "archive/description_names.h"
 #include "archive/extractor_run.h"
 #include "archive/extractor_table.h"
+#include "archive/library_members.h"
 #include "archive/member_directories.h"
 #include "archive/scratch_room.h"
 #include "archive/zip_directory.h"
@@ -137,6 +138,12 @@ void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& comm
     // A scratch name that stays taken gives no description, read here or extracted: as
     // ever, what holds the name could be taken for what the archive holds.
     if (!t.free && !extracted_before) continue;
+    // RAR 2.9 on and 7-Zip: the archive library, in a bounded child.
+    if (LibraryMemberReadable(kind, t.member) && ReadLibraryMember(path, t.member, fetched.bytes)) {
+      fetched.in_memory = true;
+      fetched.ansi = t.name == kFileIdAns;
+      return;
+    }
     if (kind == "ZIP" && ZipMemberReadable(t.member)) {
       ByteFile file;
       if (file.OpenReadingResult(path)) {

@@ -67,6 +67,23 @@ std::string ExtractedAnsiText(const char* name) {
   return std::string();
 }
 
+// A found file's full name on the console: its folder is the argument as the host spells it,
+// its name is in the listing's code page, as the search gave it.
+void WriteFullName(TextFile& console, const Str255& directory, const Str255& name) {
+  ConsoleTextIsHosts(true);
+  console.Write(ShownText(directory));
+  ConsoleTextIsHosts(false);
+  console.Write(ShownText(name));
+}
+
+// A blank in a name is "_" in the listing, so a reader of the listing looks for a file that
+// is not there.
+void WarnIfBlank(const FileEntry& entry) {
+  if (entry.name.View().find(' ') == std::string_view::npos) return;
+  Warn(FoundPathForMessage(entry),
+       "the name holds a blank, listed as \"_\": FILES.BBS readers cannot find the file");
+}
+
 }  // namespace
 
 void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& entry) {
@@ -85,8 +102,11 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
     free.free[index] = RemoveScratchEntries(kDescriptionNames[index]);
     WarnIfTaken(free.free[index], index);
   }
+  Str255 directory(full_name.Slice(0, full_name.Length() - entry.name.Length()));
   console.Write("Processing: ");
-  console.WriteLn(ShownText(full_name));
+  WriteFullName(console, directory, entry.name);
+  console.WriteLn();
+  WarnIfBlank(entry);
 
   // Identification and the image probes all read the same few first bytes of the file.
   HoldExaminedFiles(true);
@@ -123,7 +143,7 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
       CountListed(Tally::kImage);
     } else {
       console.Write("No description available for: ");
-      console.Write(ShownText(full_name));
+      WriteFullName(console, directory, entry.name);
       console.WriteLn(".");
       listing.WriteLn("No description available.");
       CountListed(Tally::kUndescribed);
@@ -143,12 +163,11 @@ void ListWithoutPath(const Str255& directory, TextFile& listing, const FileEntry
   // The name is an uploader's text on this route too: no control byte of it reaches the
   // console.
   console.Write("Processing: ");
-  console.Write(ShownText(directory));
-  console.WriteLn(ShownText(entry.name));
+  WriteFullName(console, directory, entry.name);
+  console.WriteLn();
   WriteEntryPrefix(listing, entry);
   console.Write("No description available for: ");
-  console.Write(ShownText(directory));
-  console.Write(ShownText(entry.name));
+  WriteFullName(console, directory, entry.name);
   console.WriteLn(".");
   listing.WriteLn("No description available.");
   CountListed(Tally::kUndescribed);
@@ -157,6 +176,7 @@ void ListWithoutPath(const Str255& directory, TextFile& listing, const FileEntry
   Warn(FoundPathForMessage(entry),
        "path too long (a full path may hold at most 255 characters): listed without a "
        "description");
+  WarnIfBlank(entry);
   WriteSeparatorLine();
 }
 

@@ -102,7 +102,8 @@ TEST(LaterFamiliesE2eTest, ShippedLinesDescribeWhatTheRealToolsMake) {
 
 // Where the directory can be read only a listed member is asked for, under its stored name;
 // where it cannot (a packed 7-Zip header, bzip2 and xz) the any-case command is asked for the
-// names as they are. 7-Zip leaves the header of a one-file archive plain.
+// names as they are. 7-Zip leaves the header of a one-file archive plain; the member of such
+// a 7-Zip archive the archive library reads, with no run (PLAIN.7Z, LOWER.7Z).
 TEST(LaterFamiliesE2eTest, TheDirectorySaysWhichRunsHappen) {
   TempDir source_dir;
   std::string source = source_dir.MakeDir("src");
@@ -130,10 +131,9 @@ TEST(LaterFamiliesE2eTest, TheDirectorySaysWhichRunsHappen) {
   EXPECT_EQ(lines,
             (std::vector<std::string>{
                 "BZIP2.TBZ DESC.SDI any", "BZIP2.TBZ FILE_ID.DIZ any", "DOT.TAR ./FILE_ID.DIZ",
-                "GZIP.TGZ FILE_ID.DIZ", "HARDWARE.TAR FILE_ID.DIZ", "LOWER.7Z file_id.diz",
-                "LOWER.TXZ DESC.SDI any", "LOWER.TXZ FILE_ID.DIZ any", "PACKED.7Z DESC.SDI any",
-                "PACKED.7Z FILE_ID.DIZ any", "PLAIN.7Z FILE_ID.DIZ", "PLAIN.TAR FILE_ID.DIZ",
-                "XZ.TXZ DESC.SDI any", "XZ.TXZ FILE_ID.DIZ any"}));
+                "GZIP.TGZ FILE_ID.DIZ", "HARDWARE.TAR FILE_ID.DIZ", "LOWER.TXZ DESC.SDI any",
+                "LOWER.TXZ FILE_ID.DIZ any", "PACKED.7Z DESC.SDI any", "PACKED.7Z FILE_ID.DIZ any",
+                "PLAIN.TAR FILE_ID.DIZ", "XZ.TXZ DESC.SDI any", "XZ.TXZ FILE_ID.DIZ any"}));
 }
 
 }  // namespace
