@@ -113,8 +113,8 @@ bool DecodeStatic(std::span<const std::uint8_t> packed, std::size_t listed_size,
       }
       int p = distance_code.Decode(bits);
       if (p < 0) return false;
-      std::size_t distance = p < 2 ? static_cast<std::size_t>(p)
-                                   : (std::size_t{1} << (p - 1)) + bits.Take(p - 1);
+      std::size_t distance =
+          p < 2 ? static_cast<std::size_t>(p) : (std::size_t{1} << (p - 1)) + bits.Take(p - 1);
       if (!CopyMatch(out, distance + 1, static_cast<std::size_t>(symbol - kMatchBase), limit)) {
         return false;
       }

@@ -52,12 +52,12 @@ MemberDecoder DecoderFor(ArchiveFamily family, std::uint16_t method) {
 }
 
 std::uint32_t Crc32Of(const std::string& bytes) {
-  return static_cast<std::uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()),
-                                          static_cast<uInt>(bytes.size())));
+  return static_cast<std::uint32_t>(
+      crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
-MemberRead ReadDecodedMember(ArchiveFamily family, ByteFile& file,
-                             const DescriptionMember& member, std::string& bytes) {
+MemberRead ReadDecodedMember(ArchiveFamily family, ByteFile& file, const DescriptionMember& member,
+                             std::string& bytes) {
   bytes.clear();
   MemberDecoder decode = DecoderFor(family, member.method);
   if (decode == nullptr || !member.plain_file || member.encrypted || !member.size_known ||

@@ -21,8 +21,8 @@ enum class MemberRead {
 // Reads a member that the family's directory reader found (its data_offset where its packed
 // data starts) when a decoder of ours knows its method, it is a plain file that is not
 // encrypted, and it is no larger than kLargestMemberInProcess. Leaves no I/O error pending.
-MemberRead ReadDecodedMember(ArchiveFamily family, ByteFile& file,
-                             const DescriptionMember& member, std::string& bytes);
+MemberRead ReadDecodedMember(ArchiveFamily family, ByteFile& file, const DescriptionMember& member,
+                             std::string& bytes);
 
 }  // namespace tenvo
 

@@ -38,9 +38,8 @@ int main(int argc, char** argv) {
   std::string out;
   bool decoded = decode(data, size, out) && out.size() == size;
   if (decoded) {
-    decoded = family == tenvo::ArchiveFamily::kArj
-                  ? tenvo::Crc32Of(out) == crc
-                  : tenvo::Crc16(out.data(), out.size()) == crc;
+    decoded = family == tenvo::ArchiveFamily::kArj ? tenvo::Crc32Of(out) == crc
+                                                   : tenvo::Crc16(out.data(), out.size()) == crc;
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return decoded ? 0 : 1;

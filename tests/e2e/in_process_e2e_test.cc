@@ -377,11 +377,27 @@ TEST(InProcessE2eTest, ExtractedMemberOfTheRightSizeAndWrongBytes) {
   for (const auto& [fixture, name] : {std::pair{"diz.arj", "DIZ.ARJ"}, {"diz.rar", "DIZ.RAR"}}) {
     std::filesystem::remove(area.work + "/files.bbs");
     std::string path = area.AddFixture(fixture, name);
+    bool arj = std::string(fixture) == "diz.arj";
+    if (arj) {
+      // The ARJ member is read in process unless its data is damaged: its last byte, just
+      // before the next header, changed.
+      std::string bytes = ReadFileBytes(path);
+      std::size_t next = bytes.find("\x60\xEA", bytes.find("FILE_ID.DIZ"));
+      ASSERT_NE(next, std::string::npos);
+      bytes[next - 1] = static_cast<char>(bytes[next - 1] ^ 0x55);
+      auto made = std::filesystem::last_write_time(path);
+      WriteFileBytes(path, bytes);
+      std::filesystem::last_write_time(path, made);
+    }
     RunResult r = area.Run(program);
     EXPECT_EQ(r.exit_code, 0) << fixture;
     EXPECT_EQ(area.Listing(), kListingHeader + Prefix(name, std::filesystem::file_size(path)) +
                                   "No description available.\r\n")
         << fixture;
+    EXPECT_EQ(r.err.find(path + ": FILE_ID.DIZ does not match the archive's directory; "
+                                "extracted instead\n") != std::string::npos,
+              arj)
+        << r.err;
     EXPECT_NE(r.err.find(path + ": FILE_ID.DIZ as extracted does not match the archive's directory "
                                 "(53 bytes, 53 listed); no description from it\n"),
               std::string::npos)
