@@ -21,7 +21,7 @@ struct LhaEntry {
   std::int64_t size = 0;
   std::int64_t data_at = 0;  // where its packed data starts
   std::int64_t next = 0;     // where the next header starts
-  std::uint16_t method = 0;  // the method field's second and fourth letters
+  std::uint16_t method = 0;  // the method field's two middle letters ("h5" of "-lh5-")
   std::uint16_t crc16 = 0;
   bool has_crc16 = true;
   bool folder = false;
@@ -59,7 +59,7 @@ bool ReadEntry(ByteFile& file, std::int64_t at, std::int64_t file_size, LhaEntry
   if (h[2] != '-' || h[6] != '-') return false;  // "-lh5-", "-lzs-", "-pm0-" and the like
   entry = LhaEntry();
   entry.folder = std::memcmp(h + 2, "-lhd-", 5) == 0;
-  entry.method = LhaMethod(static_cast<char>(h[3]), static_cast<char>(h[5]));
+  entry.method = LhaMethod(static_cast<char>(h[4]), static_cast<char>(h[5]));
   entry.size = Le32(h + 11);
   std::int64_t packed = Le32(h + 7);
   int level = h[20];

@@ -21,7 +21,7 @@ namespace tenvo {
 using MemberDecoder = bool (*)(std::span<const std::uint8_t> packed, std::size_t listed_size,
                                std::string& out);
 
-// LHA methods are numbered by their letters: '-lh5-' is LhaMethod('h', '5'), '-lzs-' is
+// LHA methods are numbered by their middle letters: '-lh5-' is LhaMethod('h', '5'), '-lzs-' is
 // LhaMethod('z', 's'), as the LHA directory reader records them.
 constexpr std::uint16_t LhaMethod(char kind, char letter) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(kind) << 8 |

@@ -90,9 +90,13 @@ def made_zips(root):
     return made
 
 
+# Fixtures unar cannot read at all, checked against another reader in the end-to-end tests.
+UNAR_CANNOT = {"lzs.lzh"}  # LArc's -lzs-: lhasa reads it
+
+
 def samples(fixtures, shared, root):
     paths = [os.path.join(fixtures, n) for n in sorted(os.listdir(fixtures))
-             if not n.endswith((".md", ".sh", ".py"))]
+             if not n.endswith((".md", ".sh", ".py")) and n not in UNAR_CANNOT]
     listing = os.path.join(shared, "families.tsv")
     if not os.path.exists(listing):
         sys.exit(f"the shared archive collection is not at {shared}")
