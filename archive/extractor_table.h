@@ -9,21 +9,8 @@
 
 namespace tenvo {
 
-enum class ArchiveFamily {
-  kArc,
-  kArj,
-  kHap,
-  kLha,
-  kPak,
-  kRar,
-  kUc2,
-  kZip,
-  kZoo,
-  kHa,
-  kHpack,
-  kHyper,
-  kSqz
-};
+enum class ArchiveFamily { kArc, kArj, kHap, kLha, kPak, kRar, kUc2, kZip, kZoo, kHa, kHpack,
+                           kHyper, kSqz };
 constexpr int kArchiveFamilyCount = 13;
 
 // Every family back to its built-in command, and the time limit to its default.
