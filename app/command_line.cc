@@ -3,6 +3,20 @@
 #include "dos/dos_services.h"
 
 namespace tenvo {
+namespace {
+
+// A whole number of seconds, 0 to kMostWaitSeconds; -1 for anything else.
+int SecondsIn(const Str255& word) {
+  if (word.Empty() || word.Length() > 6) return -1;
+  int seconds = 0;
+  for (char c : word.View()) {
+    if (c < '0' || c > '9') return -1;
+    seconds = seconds * 10 + (c - '0');
+  }
+  return seconds <= kMostWaitSeconds ? seconds : -1;
+}
+
+}  // namespace
 
 CommandLine ReadCommandLine() {
   CommandLine line;
@@ -10,15 +24,35 @@ CommandLine ReadCommandLine() {
   int n = 1;
   while (n <= count) {
     Str255 word = ArgumentText(n);
-    if (!word.View().starts_with("--")) break;
+    if (word == "-q") {
+      line.quiet = true;
+      ++n;
+      continue;
+    }
+    bool host_help = AsksForHostHelp(word);
+    if (!word.View().starts_with("--") && !host_help) break;
     ++n;
     if (word == "--") break;
-    if (word == "--help") {
+    if (word == "--help" || host_help) {
       line.help = true;
     } else if (word == "--version") {
       line.version = true;
     } else if (word == "--replace") {
       line.replace = true;
+    } else if (word == "--quiet") {
+      line.quiet = true;
+    } else if (word == "--wait") {
+      int seconds = n <= count ? SecondsIn(ArgumentText(n)) : -1;
+      if (seconds < 0) {
+        if (!line.bad) {
+          line.bad_option = n <= count ? word + " " + ArgumentText(n) : word;
+          line.bad_reason = "not a whole number of seconds from 0 to 86400";
+        }
+        line.bad = true;
+      } else {
+        line.wait_seconds = seconds;
+      }
+      if (n <= count) ++n;
     } else if (word == "--config" && n <= count) {
       line.config_given = true;
       line.config = ArgumentText(n);

@@ -7,6 +7,7 @@
 #include "archive/archive_identification.h"
 #include "base/io_error.h"
 #include "base/stop.h"
+#include "base/sysop_report.h"
 #include "image/image_chain.h"
 #include "runtime/byte_file.h"
 #include "runtime/shown_text.h"
@@ -79,6 +80,20 @@ void RefuseListingThatIsNotText(const Str255& name) {
 void NoteListingIdentity(const Str255& name) {
   FileIdentity identity = IdentifyFile(name);
   if (identity.known) ListingIdentities().push_back(identity);
+}
+
+void NoteListingFile(const FileIdentity& identity) {
+  if (identity.known) ListingIdentities().push_back(identity);
+}
+
+void StopListingBusy(const Str255& name, bool in_use, int waited_seconds) {
+  std::string waited =
+      std::to_string(waited_seconds) + (waited_seconds == 1 ? " second" : " seconds");
+  NoteHostFailure(HostPathForMessage(name),
+                  std::string(in_use ? "listing in use by another program"
+                                     : "listing busy: another run is writing it") +
+                      " (waited " + waited + "); left as it was");
+  Stop(kExitIoCheck);
 }
 
 bool IsTheListing(const Str255& found_name) {

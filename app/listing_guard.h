@@ -17,7 +17,13 @@ void RefuseListingThatIsNotText(const Str255& name);
 // The files that are the listing (the one written and, with --replace, the one it replaces),
 // known by their identity: a found file is the listing however its name was spelt or reached.
 void NoteListingIdentity(const Str255& name);
+void NoteListingFile(const FileIdentity& identity);
 bool IsTheListing(const Str255& found_name);
+
+// Another run held the listing's lock (or, IN_USE, another program held it open without
+// sharing) for the whole wait: the run ends with exit code 7 and a line naming the listing,
+// which is left as it was.
+[[noreturn]] void StopListingBusy(const Str255& name, bool in_use, int waited_seconds);
 
 }  // namespace tenvo
 

@@ -3,17 +3,15 @@
 #include "base/io_error.h"
 #include "base/stop.h"
 #include "dos/dos_services.h"
+#include "dos/listing_files.h"
 #include "runtime/file_helpers.h"
-#include "runtime/text_helpers.h"
 
 namespace tenvo {
 namespace {
 
-constexpr int kMostAttempts = 100;
-
 struct Fresh {
   TextFile* listing = nullptr;
-  Str255 name;
+  bool old_made_by_lock = false;
 };
 
 Fresh& Current() {
@@ -23,7 +21,8 @@ Fresh& Current() {
 
 }  // namespace
 
-void StartFreshListing(TextFile& listing, const Str255& name, bool old_exists) {
+void StartFreshListing(TextFile& listing, const Str255& name, bool old_exists,
+                       bool old_made_by_lock) {
   if (old_exists) {
     // Replacing a listing is writing it: one that could not be extended is not replaced.
     int handle = -1;
@@ -34,36 +33,19 @@ void StartFreshListing(TextFile& listing, const Str255& name, bool old_exists) {
       CheckIo();
     }
   }
-  for (int attempt = 1; attempt <= kMostAttempts; ++attempt) {
-    // Beside the old one, in the same directory, so that putting it in place is one rename.
-    Str255 fresh_name = name + "~" + DecimalText(attempt);
-    if (fresh_name.Length() != name.Length() + 1 + DecimalText(attempt).Length()) {
-      StopPathTooLong(kExitIoCheck);
-    }
-    listing.Assign(fresh_name);
-    listing.RewriteNew();
-    int code = IoResult();
-    if (code == 0) {
-      Current() = Fresh{&listing, fresh_name};
-      return;
-    }
-    if (code != kDosAccessDenied || !FileExists(fresh_name)) {
-      SetIoError(code);
-      CheckIo();
-    }
-  }
-  SetIoError(kDosAccessDenied);
+  Current() = Fresh{nullptr, old_made_by_lock};
+  // In the folder of the file the name leads to, so that putting it in place is one rename,
+  // under a name no upload can take first and no other run lists.
+  listing.Assign(name);
+  listing.RewriteFresh();
   CheckIo();
+  Current().listing = &listing;
 }
 
-const Str255& FreshListingName() {
-  return Current().name;
-}
-
-void PutFreshListingInPlace(const Str255& name) {
+void PutFreshListingInPlace(const Str255& name, int wait_seconds) {
   Fresh& fresh = Current();
   if (fresh.listing == nullptr) return;
-  int code = DosReplaceFile(fresh.name, name);
+  int code = DosPutFreshInPlace(name, wait_seconds);
   if (code != 0) {
     SetIoError(code);
     CheckIo();  // the end of the run removes the fresh listing
@@ -73,11 +55,11 @@ void PutFreshListingInPlace(const Str255& name) {
 
 void AbandonFreshListing() {
   Fresh& fresh = Current();
-  if (fresh.listing == nullptr) return;
-  if (fresh.listing->IsOpen()) fresh.listing->Close();
+  if (fresh.listing != nullptr && fresh.listing->IsOpen()) fresh.listing->Close();
   IoResult();
-  EraseFile(fresh.name);
-  IoResult();
+  DosDiscardFresh();
+  // Where there was no listing, a run that did not succeed leaves none.
+  if (fresh.old_made_by_lock) RemoveListingMadeByLock();
   fresh = Fresh{};
 }
 

@@ -9,15 +9,17 @@
 
 namespace tenvo {
 
-// Creates the fresh listing beside the listing's name (a new file that no one else has) and
-// opens it in LISTING; the run ends with exit code 7 when it cannot. An existing old listing
-// must be one the run could extend: a read-only one is refused as appending would be.
-void StartFreshListing(TextFile& listing, const Str255& name, bool old_exists);
-// The name of the fresh listing, while there is one.
-const Str255& FreshListingName();
-// After the listing is closed, at the end of a run that succeeded: the fresh listing takes
-// the old one's place. The run ends with exit code 7 when it cannot.
-void PutFreshListingInPlace(const Str255& name);
+// Creates the fresh listing in the folder of the file the listing's name leads to (a new file
+// that no one else has, with the old one's mode, owner and group) and opens it in LISTING; the
+// run ends with exit code 7 when it cannot. An existing old listing must be one the run could
+// extend: a read-only one is refused as appending would be. OLD_MADE_BY_LOCK: there was no
+// listing, and the empty one the lock made goes again unless the run succeeds.
+void StartFreshListing(TextFile& listing, const Str255& name, bool old_exists,
+                       bool old_made_by_lock);
+// After the listing is committed and closed, at the end of a run that succeeded: the fresh
+// listing takes the old one's place (waiting up to WAIT_SECONDS for a program that holds the
+// old one open, where the host needs that). The run ends with exit code 7 when it cannot.
+void PutFreshListingInPlace(const Str255& name, int wait_seconds);
 // At any other end: the fresh listing is closed and removed; the old one was never touched.
 void AbandonFreshListing();
 

@@ -9,6 +9,7 @@
 #include "config/config_file.h"
 #include "dos/dos_services.h"
 #include "dos/fault_handler.h"
+#include "dos/listing_files.h"
 #include "listing/entry_prefix.h"
 #include "listing/listing_style.h"
 #include "listing/process_file.h"
@@ -65,13 +66,17 @@ void RunTenvo() {
     }
     Stop(kExitSuccess);
   }
+  // Quiet, the run still says on standard error what went wrong; only the report is dropped.
+  if (command_line.quiet) TextFile::QuietConsole();
   console.WriteLn(kTitle);
   console.WriteLn(kCredit);
   WriteSeparatorLine();
   if (command_line.bad || command_line.argument_count != 2) {
     if (command_line.bad) {
-      SysopWrite("tenvo: " + command_line.bad_option.ToStd() +
-                 ": unknown option (tenvo --help lists the options)");
+      std::string what =
+          command_line.bad_reason.Empty() ? "unknown option" : command_line.bad_reason.ToStd();
+      SysopWrite("tenvo: " + command_line.bad_option.ToStd() + ": " + what +
+                 " (tenvo --help lists the options)");
     }
     Stop(kExitUsage);
   }
@@ -97,14 +102,22 @@ void RunTenvo() {
   // account cannot write.
   Str255 no_folder = MakeScratchFolder();
   if (!no_folder.Empty()) StopWithReason(kExitIoCheck, no_folder);
+  // One writer at a time: from before the listing is read until its last byte is on the disk
+  // (the lock goes only with the process), so that an upload hook's entry is never lost to a
+  // nightly --replace, nor two hooks' entries mixed.
+  ListingLock lock = LockListing(listing_spec.spelled, command_line.wait_seconds);
+  if (lock == ListingLock::kBusy || lock == ListingLock::kInUse) {
+    StopListingBusy(listing_spec.spelled, lock == ListingLock::kInUse, command_line.wait_seconds);
+  }
   static TextFile listing;
   listing.UseLfLineEnds(CurrentListingStyle().lf_line_ends);
-  bool listing_exists = FileExists(listing_spec.spelled);
+  // A listing the lock made is new: it gets its header as any listing this run creates.
+  bool listing_exists = lock != ListingLock::kMade && FileExists(listing_spec.spelled);
   if (listing_exists) RefuseListingThatIsNotText(listing_spec.spelled);
   if (command_line.replace) {
     if (listing_exists) NoteListingIdentity(listing_spec.spelled);
-    StartFreshListing(listing, listing_spec.spelled, listing_exists);
-    NoteListingIdentity(FreshListingName());
+    StartFreshListing(listing, listing_spec.spelled, listing_exists, lock == ListingLock::kMade);
+    NoteListingFile(FreshFileIdentity());
     if (CurrentListingStyle().header) WriteListingHeader(listing);
   } else if (listing_exists) {
     listing.Assign(listing_spec.spelled);
@@ -134,9 +147,10 @@ void RunTenvo() {
     FindNextEntry(entry);
   } while (DosErrorCode() == 0);
 
+  listing.Commit();
   listing.Close();
   CheckIo();
-  if (command_line.replace) PutFreshListingInPlace(listing_spec.spelled);
+  if (command_line.replace) PutFreshListingInPlace(listing_spec.spelled, command_line.wait_seconds);
   console.WriteLn("Mission accomplished!");
   Stop(kExitSuccess);
 }

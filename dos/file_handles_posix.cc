@@ -76,10 +76,6 @@ std::vector<std::pair<int, std::string>>& Writers() {
   return writers;
 }
 
-void NoteWriter(int fd, const std::string& host) {
-  Writers().emplace_back(fd, host);
-}
-
 std::string WriterPath(int fd) {
   for (const auto& [open_fd, host] : Writers()) {
     if (open_fd == fd) return host;
@@ -95,6 +91,10 @@ void ForgetWriter(int fd) {
 }
 
 }  // namespace
+
+void NoteWriter(int fd, const std::string& host) {
+  Writers().emplace_back(fd, host);
+}
 
 int HostReadAt(HostFile file, char* out, std::size_t count, std::int64_t position,
                std::size_t& delivered) {
@@ -220,7 +220,7 @@ int DosClose(int handle) {
   // run, say) is gone with everything written: that is a failure, not a success.
   struct stat st;
   bool orphaned = fstat(handle, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0 &&
-                  (fcntl(handle, F_GETFL) & O_ACCMODE) != O_RDONLY;
+                  (fcntl(handle, F_GETFL) & O_ACCMODE) != O_RDONLY && !IsUnnamedFresh(handle);
   std::string host = WriterPath(handle);
   ForgetWriter(handle);
   if (close(handle) != 0 && errno != EINTR) {
@@ -274,6 +274,15 @@ int DosTruncate(int handle) {
   if (IsReaderHandle(handle)) return kDosAccessDenied;
   off_t here = lseek(handle, 0, SEEK_CUR);
   if (here < 0 || ftruncate(handle, here) != 0) return DosCodeOf(errno, "");
+  return 0;
+}
+
+int DosCommit(int handle) {
+  if (IsReaderHandle(handle)) return 0;
+  if (fsync(handle) != 0 && errno != EINVAL && errno != EROFS) {
+    NoteHostError(errno, WriterPath(handle));
+    return DosCodeOf(errno, "");
+  }
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/io_error.h"
 #include "dos/dos_services.h"
+#include "dos/listing_files.h"
 #include "runtime/text_helpers.h"
 
 namespace tenvo {
@@ -101,6 +102,28 @@ void TextFile::RewriteNew() {
     return;
   }
   StartOutput(handle);
+}
+
+void TextFile::RewriteFresh() {
+  if (!PrepareOpen()) return;
+  int handle = -1;
+  int code = DosCreateFresh(name_, handle);
+  if (code != 0) {
+    SetIoError(code);
+    return;
+  }
+  StartOutput(handle);
+}
+
+void TextFile::Commit() {
+  if (console_ || mode_ != Mode::kOutput) return;
+  Flush();
+  if (IoErrorPending()) return;
+  SetIoError(DosCommit(handle_));
+}
+
+void TextFile::QuietConsole() {
+  Console().quiet_ = true;
 }
 
 void TextFile::Append() {
@@ -262,6 +285,7 @@ void TextFile::Write(std::string_view text, int width) {
                         ? static_cast<std::size_t>(width) - text.size()
                         : 0;
   if (console_) {
+    if (quiet_) return;
     std::string out(pad, ' ');
     out.append(text);
     ConsoleWrite(out.data(), out.size());

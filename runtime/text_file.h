@@ -42,6 +42,10 @@ class TextFile {
   void Rewrite();
   // Creates the file, which must not exist yet; a name that is taken fails with code 5.
   void RewriteNew();
+  // Creates the fresh file that is to replace the assigned one (DosCreateFresh).
+  void RewriteFresh();
+  // Passes on what the buffer holds and commits the file's bytes to the disk itself.
+  void Commit();
   // Opens an existing file to extend it. When its last 128 bytes hold a Ctrl-Z, the file is
   // cut at the first one of them and writing continues there.
   void Append();
@@ -79,6 +83,8 @@ class TextFile {
   // The console: standard output, passed on at the end of every write. A failed console
   // write is dropped and never latched, so it costs the listing nothing.
   static TextFile& Console();
+  // From now on the console is silent: what is written to it is dropped.
+  static void QuietConsole();
 
   // Writes what the open output files hold in their buffers, and ends with CR LF a line that
   // text written since the file was opened left open; for the end of the run, whatever ends
@@ -106,6 +112,7 @@ class TextFile {
   Str255 name_;
   bool assigned_ = false;
   bool console_ = false;
+  bool quiet_ = false;  // the console: what is written is dropped
   Mode mode_ = Mode::kClosed;
   int handle_ = -1;
   std::string_view bytes_;   // input from memory: what the buffer has not taken yet

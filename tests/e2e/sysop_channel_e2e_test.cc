@@ -148,7 +148,8 @@ TEST(SysopChannelE2eTest, HelpVersionAndABadOption) {
   EXPECT_EQ(help.err, "");
   EXPECT_TRUE(help.out.starts_with("Usage:    tenvo [OPTIONS] <files_to_query> <text_file_output>"))
       << help.out;
-  for (const char* option : {"--help", "--version", "--config FILE", "--replace", "--  "}) {
+  for (const char* option : {"--help", "--version", "--config FILE", "--replace", "--wait SECONDS",
+                             "--quiet, -q", "--  "}) {
     EXPECT_NE(help.out.find(std::string("\r\n  ") + option), std::string::npos) << option;
   }
   EXPECT_NE(help.out.find("Configuration file: " + Real(area.dir / "bin/tenvo.cfg") + "\r\n"),
@@ -167,6 +168,14 @@ TEST(SysopChannelE2eTest, HelpVersionAndABadOption) {
   EXPECT_EQ(other.exit_code, 0);
   EXPECT_NE(other.out.find("Configuration file: /srv/other.cfg\r\n"), std::string::npos)
       << other.out;
+
+  // The examples are this host's; "/?" is a file specification here, not a request for help.
+  EXPECT_NE(help.out.find("Example:  tenvo /srv/files/uploads files.bbs\r\n"), std::string::npos)
+      << help.out;
+  EXPECT_NE(help.out.find("(quote it: '/srv/files/*.zip')"), std::string::npos) << help.out;
+  RunResult slash = RunTenvo({"/?"}, {.cwd = area.work, .program = program});
+  EXPECT_EQ(slash.exit_code, 255);
+  EXPECT_EQ(slash.out, Banner() + UsageBlock());
 
   RunResult version = RunTenvo({"--version"}, {.cwd = area.work});
   EXPECT_EQ(version.exit_code, 0);
