@@ -11,6 +11,7 @@
 #include "archive/extractor_run.h"
 #include "archive/extractor_table.h"
 #include "archive/member_directories.h"
+#include "archive/own_member_read.h"
 #include "archive/zip_directory.h"
 #include "base/io_error.h"
 #include "base/sysop_report.h"
@@ -75,9 +76,9 @@ bool ExtractionMatches(const Str255& path, const char* scratch, const Descriptio
 }
 
 // The tries the archive's own directory calls for: only a member it lists is asked for, under
-// its stored spelling; a ZIP's stored or deflated member is read here, any other (or one whose
-// data does not match) extracted, and what the extractor leaves is checked against the
-// directory.
+// its stored spelling; a ZIP's stored or deflated member, and an ARC, PAK or ZOO member of a
+// method the program decodes, is read here, any other (or one whose data does not match)
+// extracted, and what the extractor leaves is checked against the directory.
 void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& command,
                  const DescriptionMembers& members, bool diz_free, bool sdi_free,
                  FetchedDescription& fetched) {
@@ -100,10 +101,12 @@ void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& comm
     // A scratch name that stays taken gives no description, read here or extracted: as
     // ever, what holds the name could be taken for what the archive holds.
     if (!t.free && !extracted_before) continue;
-    if (kind == "ZIP" && ZipMemberReadable(t.member)) {
+    bool zip = kind == "ZIP" && ZipMemberReadable(t.member);
+    if (zip || OwnMemberReadable(kind, t.member)) {
       ByteFile file;
       if (file.OpenReadingResult(path)) {
-        ZipMemberRead read = ReadZipMember(file, t.member, fetched.bytes);
+        ZipMemberRead read = zip ? ReadZipMember(file, t.member, fetched.bytes)
+                                 : ReadOwnMember(file, kind, t.member, fetched.bytes);
         file.Close();
         IoResult();
         if (read == ZipMemberRead::kRead) {
