@@ -108,6 +108,29 @@ TEST(MemberDirectoriesTest, DamagedHeadersAreNoDirectory) {
   EXPECT_FALSE(ListBytes(dir, "MZ", "HAP").readable);  // a family without a reader
 }
 
+// Amiga and MorphOS archivers put a file comment after a 0 byte in a level 0 or 1 name field:
+// the name is what comes before it, and a "/" in the comment is no folder.
+TEST(MemberDirectoriesTest, LhaNameEndsAtItsFirstZeroByte) {
+  TempDir dir;
+  const std::string body = "Desc.\r\n";
+  const std::string field = std::string("FILE_ID.DIZ\0Best viewed/printed", 31);
+  for (int level : {0, 1}) {
+    std::string header = "-lh0-";
+    for (std::uint32_t value : {static_cast<std::uint32_t>(body.size()),
+                                static_cast<std::uint32_t>(body.size()), 0x1E6E6000u}) {
+      for (int i = 0; i < 4; ++i) header += static_cast<char>(value >> (8 * i));
+    }
+    header += std::string{'\x20', static_cast<char>(level), static_cast<char>(field.size())};
+    header += field + std::string(2, '\0');             // the CRC-16, unchecked here
+    if (level == 1) header += std::string("A\0\0", 3);  // OS, no extended header
+    std::string archive = std::string{static_cast<char>(header.size()), 0} + header + body + '\0';
+    Listed listed = ListBytes(dir, archive, "LHA");
+    ASSERT_TRUE(listed.readable) << level;
+    EXPECT_EQ(listed.members.diz.count, 1) << level;
+    EXPECT_EQ(listed.members.diz.stored_name.ToStd(), "FILE_ID.DIZ") << level;
+  }
+}
+
 // The shared collection of real archives: every one of a family with a reader is read to its
 // end, but for the few whose headers break the format's own rules (the extractor still gets
 // them), and none holds a description, as its table says; the two old RARs hold a
@@ -143,10 +166,10 @@ TEST(MemberDirectoriesTest, RealArchivesFromTheSharedCollection) {
     bool expected =
         has_reader && std::find(unreadable.begin(), unreadable.end(), path) == unreadable.end();
     EXPECT_EQ(readable, expected) << path << " " << kind.ToStd();
-    // An LHarc archive whose first header is 26 bytes long begins with 1A, as ARC does: it is
-    // taken for ARC and read as the LHA it is.
+    // An LHarc archive whose first header is 26 bytes long begins with 1A, as ARC does, but
+    // its method, LArc's -lz5-, marks it LHA.
     if (path == "lhasa/test/archives/lharc_atari_313a/lz5.lzh") {
-      EXPECT_EQ(kind.ToStd(), "ARC");
+      EXPECT_EQ(kind.ToStd(), "LHA");
     }
     EXPECT_EQ(members.diz.count + members.sdi.count, 0) << path;
     read += readable ? 1 : 0;

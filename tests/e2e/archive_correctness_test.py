@@ -97,7 +97,8 @@ def samples(fixtures, shared, root):
         next(f)
         paths += [os.path.join(shared, line.split("\t")[0]) for line in f if line.strip()]
     old = os.path.join(shared, "rar-old")
-    paths += [os.path.join(old, n) for n in sorted(os.listdir(old))]
+    paths += [os.path.join(old, n) for n in sorted(os.listdir(old))
+              if os.path.isfile(os.path.join(old, n))]
     return [os.path.abspath(p) for p in paths] + made_zips(root)
 
 

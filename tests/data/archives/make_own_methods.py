@@ -38,7 +38,8 @@ def crc16(data):
 
 
 def rle(data):
-    """ARC's runs: a byte, then 90 and the run's count; a 90 itself as 90 00."""
+    """ARC's runs: a byte, then 90 and the run's count; a 90 itself as 90 00, each one on its
+    own (readers differ on which byte a count after 90 00 repeats)."""
     out = bytearray()
     i = 0
     while i < len(data):
@@ -47,7 +48,7 @@ def rle(data):
         while i + n < len(data) and data[i + n] == c and n < 255:
             n += 1
         out += b"\x90\x00" if c == 0x90 else bytes([c])
-        if n > 2 or (c == 0x90 and n > 1):
+        if n > 2 and c != 0x90:
             out += bytes([0x90, n])
         else:
             n = 1
