@@ -21,20 +21,36 @@
 namespace tenvo {
 namespace {
 
-// Today's two tries: FILE_ID.DIZ, and only when that brings nothing DESC.SDI.
-void FetchByExtractor(const Str255& path, const Str255& command, bool diz_free, bool sdi_free,
+// Today's two tries: FILE_ID.DIZ, and only when that brings nothing DESC.SDI. False when an
+// extractor stopped at its time limit, which ends the tries for this file.
+bool FetchByExtractor(const Str255& path, const Str255& command, bool diz_free, bool sdi_free,
                       FetchedDescription& fetched) {
   Extraction got = diz_free ? RunExtractor(path, kFileIdDiz, command) : Extraction::kAbsent;
   if (got == Extraction::kPresent) {
     fetched.file = kFileIdDiz;
   } else if (got == Extraction::kAbsent) {
-    // An extractor stopped at its time limit ends the tries for this file. The first run
-    // may have left anything under either name (a folder, an unreadable file): it goes
-    // before the second.
+    // The first run may have left anything under either name (a folder, an unreadable
+    // file): it goes before the second.
     sdi_free = ClearAfterExtraction(kDescSdi);
-    if (sdi_free && RunExtractor(path, kDescSdi, command) == Extraction::kPresent) {
-      fetched.file = kDescSdi;
-    }
+    got = sdi_free ? RunExtractor(path, kDescSdi, command) : Extraction::kAbsent;
+    if (got == Extraction::kPresent) fetched.file = kDescSdi;
+  }
+  return got != Extraction::kStopped;
+}
+
+// An archive whose directory cannot be read: its family's "?" line (or its command where
+// there is none), then its further extractors in their order, each asked for both names as
+// they are, until one gives a file.
+void FetchUnread(const Str255& path, ArchiveFamily family, const Str255& first, bool diz_free,
+                 bool sdi_free, FetchedDescription& fetched) {
+  bool go_on = FetchByExtractor(path, first, diz_free, sdi_free, fetched);
+  for (int index = 0; go_on && fetched.file == nullptr && index < FurtherExtractorCount(family);
+       ++index) {
+    // What the runs before left, under either name or any other, goes before these.
+    diz_free = ClearAfterExtraction(kFileIdDiz);
+    sdi_free = ClearAfterExtraction(kDescSdi);
+    if (!diz_free && !sdi_free) return;
+    go_on = FetchByExtractor(path, FurtherExtractor(family, index), diz_free, sdi_free, fetched);
   }
 }
 
@@ -193,13 +209,17 @@ void FetchDescription(const Str255& path, const ArchiveKind& kind, const Str255&
     }
   }
   // Asked for the names as they are, not as the archive spells them: the family's command
-  // for such archives, where the configuration gives one.
+  // for such archives, where the configuration gives one, and with in-process reading, when
+  // it gives nothing, the further extractors a directory read would have had.
   ArchiveFamily family = ArchiveFamily::kZip;
-  if (FamilyOfKind(kind, family) && !UnlistedExtractor(family).Empty()) {
-    FetchByExtractor(path, UnlistedExtractor(family), diz_free, sdi_free, fetched);
+  bool known = FamilyOfKind(kind, family);
+  const Str255& first =
+      known && !UnlistedExtractor(family).Empty() ? UnlistedExtractor(family) : command;
+  if (known && ReadsArchivesInProcess()) {
+    FetchUnread(path, family, first, diz_free, sdi_free, fetched);
     return;
   }
-  FetchByExtractor(path, command, diz_free, sdi_free, fetched);
+  FetchByExtractor(path, first, diz_free, sdi_free, fetched);
 }
 
 }  // namespace tenvo
