@@ -29,10 +29,11 @@ CommandLine ReadCommandLine() {
       ++n;
       continue;
     }
-    if (!word.View().starts_with("--")) break;
+    bool host_help = AsksForHostHelp(word);
+    if (!word.View().starts_with("--") && !host_help) break;
     ++n;
     if (word == "--") break;
-    if (word == "--help") {
+    if (word == "--help" || host_help) {
       line.help = true;
     } else if (word == "--version") {
       line.version = true;

@@ -1,19 +1,36 @@
 #include "app/option_texts.h"
 
+#include <string>
+#include <string_view>
+
+#include "dos/dos_services.h"
 #include "runtime/text_file.h"
 
 namespace tenvo {
 
 void WriteHelp(std::string_view config_path) {
   TextFile& console = TextFile::Console();
+  // The examples and the quoting are the host's: what works in its shell.
+  const HostHelpTexts& host = HelpTextsOfHost();
   console.WriteLn("Usage:    tenvo [OPTIONS] <files_to_query> <text_file_output>");
-  console.WriteLn("Example:  tenvo /srv/files/uploads files.bbs");
+  console.Write("Example:  tenvo ");
+  console.Write(host.example_folder);
+  console.WriteLn(" files.bbs");
   console.WriteLn();
   console.WriteLn("Writes a FILES.BBS listing of the files to query: a directory, or a");
-  console.WriteLn("specification with DOS wildcards (quote it: '/srv/files/*.zip').");
+  for (std::string_view line : host.wildcard_lines) {
+    if (!line.empty()) console.WriteLn(line);
+  }
   console.WriteLn();
   console.WriteLn("Options (before the two arguments):");
-  console.WriteLn("  --help          show this text and exit");
+  if (host.help_option.empty()) {
+    console.WriteLn("  --help          show this text and exit");
+  } else {
+    // Both forms, padded to the column of the other options' texts.
+    std::string forms = "  --help, " + std::string(host.help_option);
+    console.WriteLn(forms + std::string(forms.size() < 18 ? 18 - forms.size() : 1, ' ') +
+                    "show this text and exit");
+  }
   console.WriteLn("  --version       show the version and the host, and exit");
   console.WriteLn("  --config FILE   read FILE instead of the configuration file below");
   console.WriteLn("  --replace       write the listing anew, in place only if the run succeeds");

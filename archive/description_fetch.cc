@@ -12,6 +12,7 @@
 #include "archive/extractor_table.h"
 #include "archive/member_directories.h"
 #include "archive/own_member_read.h"
+#include "archive/scratch_room.h"
 #include "archive/zip_directory.h"
 #include "base/io_error.h"
 #include "base/sysop_report.h"
@@ -21,18 +22,28 @@
 namespace tenvo {
 namespace {
 
+// Without the archive's directory the members' sizes are not known: an extraction that brought
+// nothing, or an empty file, is the host's fault only when the scratch folder is full by then.
+Extraction RunAndCheckRoom(const Str255& path, const char* name, const Str255& command) {
+  Extraction got = RunExtractor(path, name, command);
+  if (got == Extraction::kAbsent || (got == Extraction::kPresent && ScratchFileSize(name) == 0)) {
+    StopIfShortOfRoom(path, name, -1);
+  }
+  return got;
+}
+
 // Today's two tries: FILE_ID.DIZ, and only when that brings nothing DESC.SDI. False when an
 // extractor stopped at its time limit, which ends the tries for this file.
 bool FetchByExtractor(const Str255& path, const Str255& command, bool diz_free, bool sdi_free,
                       FetchedDescription& fetched) {
-  Extraction got = diz_free ? RunExtractor(path, kFileIdDiz, command) : Extraction::kAbsent;
+  Extraction got = diz_free ? RunAndCheckRoom(path, kFileIdDiz, command) : Extraction::kAbsent;
   if (got == Extraction::kPresent) {
     fetched.file = kFileIdDiz;
   } else if (got == Extraction::kAbsent) {
     // The first run may have left anything under either name (a folder, an unreadable
     // file): it goes before the second.
     sdi_free = ClearAfterExtraction(kDescSdi);
-    got = sdi_free ? RunExtractor(path, kDescSdi, command) : Extraction::kAbsent;
+    got = sdi_free ? RunAndCheckRoom(path, kDescSdi, command) : Extraction::kAbsent;
     if (got == Extraction::kPresent) fetched.file = kDescSdi;
   }
   return got != Extraction::kStopped;
@@ -52,6 +63,17 @@ void FetchUnread(const Str255& path, ArchiveFamily family, const Str255& first, 
     if (!diz_free && !sdi_free) return;
     go_on = FetchByExtractor(path, FurtherExtractor(family, index), diz_free, sdi_free, fetched);
   }
+}
+
+// After an extraction of a plain member whose directory entry is known: when it did not come
+// whole, the scratch folder's room decides whether that was the archive's fault.
+void CheckRoomAfter(const Str255& path, const DescriptionMember& member, const char* name,
+                    Extraction got) {
+  if (got == Extraction::kStopped || !member.plain_file) return;
+  std::int64_t came = got == Extraction::kPresent ? ScratchFileSize(name) : -1;
+  if (came < 0) came = 0;
+  if (got == Extraction::kPresent && (!member.size_known || came >= member.size)) return;
+  StopIfShortOfRoom(path, member.stored_name, member.size_known ? member.size - came : -1);
 }
 
 void WarnDamagedMember(const Str255& path, const DescriptionMember& member) {
@@ -156,8 +178,12 @@ void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& comm
         free = ClearAfterExtraction(t.name);
       }
       if (!free) break;
+      if (t.member.plain_file && t.member.size_known) {
+        StopUnlessRoomToExtract(path, t.member.stored_name, t.member.size);
+      }
       Extraction got = RunExtractorFor(path, t.member.stored_name, t.name, extractor);
       extracted_before = true;
+      CheckRoomAfter(path, t.member, t.name, got);
       if (got == Extraction::kPresent) {
         if (!t.member.plain_file || ExtractionMatches(path, t.name, t.member)) {
           fetched.file = t.name;

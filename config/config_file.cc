@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "archive/extractor_table.h"
 #include "base/io_error.h"
@@ -20,17 +21,23 @@ namespace {
 // A line of this many characters or fewer, blanks included, never counts.
 constexpr std::size_t kLongestIgnoredLine = 10;
 
+// The value that switches a family's extractor off, in any letter case: the same as a line
+// of the key with nothing after the equals sign, which must be padded past 10 characters to
+// count ("unZIP=" alone is ignored), where "unZIP=off" counts however short it is.
+constexpr std::string_view kSwitchedOff = "off";
+
 // Hands one line of the file to the setting its key names; a line that names none is a
 // comment.
 void ApplyConfigLine(const Str255& config_path, const Str80& line) {
-  if (line.Length() <= kLongestIgnoredLine) return;
   std::size_t equals = line.View().find('=');
   if (equals == std::string_view::npos) return;  // no key: names no setting
   Str80 key = TrimBoth(LowerCase(Str255(line.Slice(0, equals))));
   Str80 value = TrimBoth(Str255(line.Slice(equals + 1, line.Length())));
+  bool off = LowerCase(Str255(value)) == kSwitchedOff;
+  if (line.Length() <= kLongestIgnoredLine && !off) return;
   if (key.Empty()) return;
   if (ApplyListingStyleLine(config_path, key, value)) return;
-  ApplyExtractorSetting(key, value);
+  ApplyExtractorSetting(key, off ? Str80() : value);
 }
 
 }  // namespace

@@ -2,18 +2,17 @@
 // child.
 //
 // A child gets a session of its own: no controlling terminal, so no extractor can ask the
-// sysop anything, and a process group that the program can stop as a whole, whatever the
-// child started in turn. While it runs, the program's SIGCHLD is blocked and waited for with
-// a timeout, which serves the time limit without a race against the child's end.
+// sysop anything, and a process group that the program can stop as a whole. What the child
+// starts outside that group (setsid, a double fork) is found below the program and stopped
+// with it, so nothing a child started outlives its run. While it runs, the program's SIGCHLD
+// is blocked and waited for with a timeout, which serves the time limit without a race
+// against the child's end. It inherits no descriptor but its standard three and its archive.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -135,13 +134,23 @@ class ErrorRelay {
   bool held_cr_ = false;
 };
 
-// Waits until no process of the child's group is left. The time limit counts from the start;
-// a break allows the group kGraceAfterBreakMs to end by itself. Whatever is still running
-// then, or is left behind by a child that ended, is killed, and so is the group once the
-// scratch folder holds more than one extraction may leave. How the child's run ended; the
-// child's own exit status in CHILD_STATUS.
+// Kills the child's group and every process below the program that the child started outside
+// it; BEFORE are the program's children from before the child, which are not the child's.
+void KillAllItStarted(pid_t group, const std::vector<pid_t>& before) {
+  // Found first, while their parents still live: where the program cannot be a subreaper (an
+  // emulator that refuses it), an orphan goes to init and is out of reach.
+  std::vector<pid_t> outside = LivingDescendants(before, group);
+  kill(-group, SIGKILL);
+  for (pid_t pid : outside) kill(pid, SIGKILL);
+}
+
+// Waits until no process of the child's group is left, nor any it started outside the group.
+// The time limit counts from the start; a break allows the group kGraceAfterBreakMs to end by
+// itself. Whatever is still running then, or is left behind by a child that ended, is killed,
+// and so is all of it once the scratch folder holds more than one extraction may leave. How
+// the child's run ended; the child's own exit status in CHILD_STATUS.
 ChildEnd WaitForGroup(pid_t group, int time_limit_seconds, const sigset_t& child_signal,
-                      ErrorRelay& relay, int& child_status) {
+                      ErrorRelay& relay, int& child_status, const std::vector<pid_t>& before) {
   timespec start, break_seen, killed_at;
   clock_gettime(CLOCK_MONOTONIC, &start);
   bool child_running = true, break_noted = false, killed = false, timed_out = false;
@@ -161,10 +170,14 @@ ChildEnd WaitForGroup(pid_t group, int time_limit_seconds, const sigset_t& child
     while ((ended = waitpid(-group, &status, WNOHANG)) > 0) {
     }
     relay.Drain(false);
-    if (!child_running && kill(-group, 0) != 0 && errno == ESRCH) break;
+    // Once the child has ended, what it started outside its group counts as left over too.
+    if (!child_running && kill(-group, 0) != 0 && errno == ESRCH &&
+        LivingDescendants(before, group).empty()) {
+      break;
+    }
     if (!killed && ScratchFolderOverBound()) {
       over_bound = true;
-      kill(-group, SIGKILL);
+      KillAllItStarted(group, before);
       killed = true;
       clock_gettime(CLOCK_MONOTONIC, &killed_at);
       continue;
@@ -178,6 +191,8 @@ ChildEnd WaitForGroup(pid_t group, int time_limit_seconds, const sigset_t& child
     if (killed) {
       wait_ms = kGraceAfterKillMs - MillisecondsSince(killed_at);
       if (wait_ms <= 0) break;  // a process that not even SIGKILL ends (a hung device)
+      // What a dying process started meanwhile, or one re-parented since, goes too.
+      for (pid_t pid : LivingDescendants(before, group)) kill(pid, SIGKILL);
     } else {
       wait_ms = limit_ms - MillisecondsSince(start);
       if (break_noted) {
@@ -188,7 +203,7 @@ ChildEnd WaitForGroup(pid_t group, int time_limit_seconds, const sigset_t& child
       if (!child_running && !break_noted) wait_ms = 0;
       if (wait_ms <= 0) {
         if (child_running && !break_noted) timed_out = true;
-        kill(-group, SIGKILL);
+        KillAllItStarted(group, before);
         killed = true;
         clock_gettime(CLOCK_MONOTONIC, &killed_at);
         continue;
@@ -221,8 +236,10 @@ void ReleasePassedArchive() {
 // to /dev/fd/N, in a private folder that holds nothing else: the extractor's messages name
 // the file, and a name it tries beside it is found nowhere. The link is outside the scratch
 // folder, so nothing the extractor writes there can go through it, and nothing there is
-// counted against the folder's bounds. A name with such characters, or one whose link cannot
-// be made, goes as /dev/fd/N itself. Both last until the child has run.
+// counted against the folder's bounds; it is named relative to the scratch folder, the
+// child's working directory, so no name in TMPDIR is on its way. A name with such
+// characters, or one whose link cannot be made, goes as /dev/fd/N itself. Both last until the
+// child has run.
 std::string HostPathForChild(const Str255& dos_path) {
   ReleasePassedArchive();
   std::string host;
@@ -277,12 +294,10 @@ ChildEnd SpawnAndWait(const char* file, char* const argv[], bool search_path,
   SetEndingSignal(Str255());
   PollBreak();
   ForgetExaminedFile();
-#ifdef __linux__
   // What the child leaves behind is re-parented to the program rather than to init, so the
-  // program can reap it and tell when none of the group is left.
-  static const bool subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
-  (void)subreaper;
-#endif
+  // program can find it, end it and reap it.
+  BecomeSubreaper();
+  const std::vector<pid_t> before = AnyChildLeft() ? OwnChildren() : std::vector<pid_t>();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -292,9 +307,10 @@ ChildEnd SpawnAndWait(const char* file, char* const argv[], bool search_path,
   if (pipe2(error_pipe, O_CLOEXEC) == 0) {
     posix_spawn_file_actions_adddup2(&actions, error_pipe[1], 2);
   }
-  // It runs in the run's scratch folder, never in the sysop's current directory.
-  if (ScratchFolder() != ".") {
-    posix_spawn_file_actions_addchdir_np(&actions, ScratchFolder().c_str());
+  // It runs in the run's scratch folder, never in the sysop's current directory, entered by
+  // the folder's descriptor rather than by a path through TMPDIR.
+  if (ScratchFolderHandle() >= 0) {
+    posix_spawn_file_actions_addfchdir_np(&actions, ScratchFolderHandle());
   }
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -316,6 +332,7 @@ ChildEnd SpawnAndWait(const char* file, char* const argv[], bool search_path,
   sigprocmask(SIG_BLOCK, &child_signal, &saved_mask);
   pid_t pid = 0;
   int rc;
+  CloseOnExecAllBut(passed_archive);
   {
     ChildStartLimits limits;
     rc = search_path ? posix_spawnp(&pid, file, &actions, &attr, argv, environ)
@@ -337,7 +354,7 @@ ChildEnd SpawnAndWait(const char* file, char* const argv[], bool search_path,
   running_group = pid;  // its own session makes it the leader of a group of its id
   if (break_requested) kill(-pid, break_signal);  // the break came while it was starting
   int child_status = 0;
-  ChildEnd end = WaitForGroup(pid, time_limit_seconds, child_signal, relay, child_status);
+  ChildEnd end = WaitForGroup(pid, time_limit_seconds, child_signal, relay, child_status, before);
   if (end == ChildEnd::kFinished && !not_found_word.empty() && WIFEXITED(child_status) &&
       WEXITSTATUS(child_status) == kShellCommandNotFound) {
     WarnProgramNotStarted(not_found_word, "program not found");

@@ -186,6 +186,39 @@ void EndJob(HANDLE job, UINT code) {
   }
 }
 
+// A process attribute list that names the only handles a child inherits. Where the host
+// cannot make one, Ready is false and the child is started without it.
+class HandleList {
+ public:
+  HandleList(HANDLE* handles, std::size_t count) : handles_(handles), count_(count) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    if (size == 0) return;
+    storage_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+    initialized_ = true;
+    ready_ = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_,
+                                       count_ * sizeof(HANDLE), nullptr, nullptr) != FALSE;
+  }
+  ~HandleList() {
+    if (initialized_) DeleteProcThreadAttributeList(Attributes());
+  }
+  HandleList(const HandleList&) = delete;
+  HandleList& operator=(const HandleList&) = delete;
+  bool Ready() const { return ready_; }
+  LPPROC_THREAD_ATTRIBUTE_LIST Attributes() {
+    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+  }
+
+ private:
+  HANDLE* handles_;
+  std::size_t count_;
+  std::vector<char> storage_;
+  bool initialized_ = false;
+  bool ready_ = false;
+};
+
 HANDLE OpenNul(DWORD access) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   return CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0,
@@ -227,12 +260,23 @@ ChildEnd StartAndWait(const std::wstring& program, const std::wstring& name, std
   HANDLE error_out = relay.Open();
   if (error_out == INVALID_HANDLE_VALUE) error_out = OpenNul(GENERIC_WRITE);
 
-  STARTUPINFOW si{};
+  STARTUPINFOEXW six{};
+  STARTUPINFOW& si = six.StartupInfo;
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = nul_in;
   si.hStdOutput = nul_out;
   si.hStdError = error_out;
+  // The child inherits its three standard handles and nothing else: not a handle the caller
+  // left inheritable for the program (an upload hook's open database, a pipe to the board).
+  HANDLE inherited[] = {nul_in, nul_out, error_out};
+  HandleList handle_list(inherited, 3);
+  DWORD creation = CREATE_SUSPENDED;
+  if (handle_list.Ready()) {
+    six.lpAttributeList = handle_list.Attributes();
+    si.cb = sizeof six;
+    creation |= EXTENDED_STARTUPINFO_PRESENT;
+  }
 
   // The child runs in a job of its own: the time limit and a stop of the run end it and
   // everything it started, and closing the job's last handle ends them too.
@@ -246,9 +290,9 @@ ChildEnd StartAndWait(const std::wstring& program, const std::wstring& name, std
   PROCESS_INFORMATION pi{};
   // It runs in the run's scratch folder, never in the sysop's current directory.
   const std::wstring& folder = win::ScratchFolder();
-  BOOL started = CreateProcessW(program.empty() ? nullptr : program.c_str(), command.data(),
-                                nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
-                                folder.empty() ? nullptr : folder.c_str(), &si, &pi);
+  BOOL started =
+      CreateProcessW(program.empty() ? nullptr : program.c_str(), command.data(), nullptr, nullptr,
+                     TRUE, creation, nullptr, folder.empty() ? nullptr : folder.c_str(), &si, &pi);
   DWORD start_error = started ? 0 : GetLastError();
   CloseHandle(nul_in);
   CloseHandle(nul_out);

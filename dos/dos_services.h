@@ -158,6 +158,18 @@ DateTimeParts UnpackDateTime(std::uint32_t packed);
 // a sentence for the sysop; empty when it has one.
 Str255 UnsupportedPathReason(const Str255& argument);
 
+// The words of --help that follow the host's conventions: the folder of its example, and the
+// lines on how the host's shell wants a wildcard specification written.
+struct HostHelpTexts {
+  std::string_view example_folder;
+  std::string_view wildcard_lines[2];
+  std::string_view help_option;  // the host's own way of asking for help, empty when none
+};
+const HostHelpTexts& HelpTextsOfHost();
+// True for an argument that asks for help the host's own way ("/?" on Windows; POSIX has
+// none, "/?" is a file there).
+bool AsksForHostHelp(const Str255& argument);
+
 // Command-line arguments; argument 0 is the running executable's full path in DOS form.
 void SetArguments(int argc, char** argv);
 int ArgumentCount();
@@ -177,8 +189,22 @@ std::size_t ShownLength(std::string_view host_name);
 // (/tmp when unset; on Windows the user's temp folder). Once it is made, every child program
 // runs in it and the scratch names are its entries; before, they are those of the current
 // directory. Returns the reason, naming the folder and the host's error, when it cannot be
-// made; empty on success.
+// made; empty on success. On POSIX the folder is known by a handle from then on, never by its
+// name, so no rename or link under TMPDIR can make the run remove, read or write anything
+// outside it. Refused: a TMPDIR that other accounts may write and that has no sticky bit, and
+// one so long that a DOS name in the scratch folder would make a path longer than the host
+// takes (the reason then comes first, so that no cut of it loses what it says).
 Str255 MakeScratchFolder();
+// Where the scratch folder is made, for the sysop: "TMPDIR /path", or the folder used when
+// TMPDIR is unset, so named.
+std::string ScratchBaseForMessage();
+// Whether a file of SIZE bytes fits on the scratch folder's file system now, as the host
+// reports it for this process (its blocks, and an inode where the host counts them); true
+// when there is no folder or the host does not say. Zero bytes asks for an inode alone.
+bool ScratchRoomFor(std::int64_t size);
+// What is free there for this process, as a phrase for the sysop ("0 bytes free", "no inode
+// free").
+std::string ScratchFreeText();
 // Removes every entry of the folder, whatever its name and kind: what an extractor matched by
 // its own rules of letter case goes too.
 void EmptyScratchFolder();

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -160,6 +161,17 @@ std::string ResolvedHostPath(const std::string& host) {
     std::string resolved(real);
     std::free(real);
     return resolved;
+  }
+  // A name in the scratch folder is reached through the folder's descriptor: the sysop is
+  // shown the folder itself, even for a name that is not there.
+  constexpr std::string_view kByHandle = "/proc/self/fd/";
+  std::size_t slash = host.rfind('/');
+  if (host.starts_with(kByHandle) && slash > kByHandle.size()) {
+    if (char* real = realpath(host.substr(0, slash).c_str(), nullptr)) {
+      std::string resolved = real + host.substr(slash);
+      std::free(real);
+      return resolved;
+    }
   }
   if (!host.empty() && host[0] == '/') return host;
   char buf[PATH_MAX];
@@ -398,6 +410,19 @@ bool InterpreterIsTheSystems() {
 Str255 UnsupportedPathReason(const Str255& argument) {
   (void)argument;  // every POSIX path has its DOS form
   return Str255();
+}
+
+const HostHelpTexts& HelpTextsOfHost() {
+  static const HostHelpTexts texts{
+      "/srv/files/uploads",
+      {"specification with DOS wildcards (quote it: '/srv/files/*.zip').", ""},
+      ""};
+  return texts;
+}
+
+bool AsksForHostHelp(const Str255& argument) {
+  (void)argument;  // "/?" names a file of the root here
+  return false;
 }
 
 void SetArguments(int argc, char** argv) {

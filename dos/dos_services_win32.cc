@@ -341,6 +341,22 @@ Str255 UnsupportedPathReason(const Str255& argument) {
   return Str255();
 }
 
+const HostHelpTexts& HelpTextsOfHost() {
+  // cmd.exe hands wildcards on as typed: no quotes are needed but around blanks, and then
+  // double ones, since single quotes would be part of the name.
+  static const HostHelpTexts texts{
+      "C:\\files\\uploads",
+      {"specification with DOS wildcards (C:\\files\\uploads\\*.zip, needing no quotes;",
+       "in double quotes when it holds blanks: \"C:\\my files\\*.zip\")."},
+      "/?"};
+  return texts;
+}
+
+bool AsksForHostHelp(const Str255& argument) {
+  // "/?" as every Windows program takes it; arguments arrive in DOS form, with "\" for "/".
+  return argument == "\\?";
+}
+
 void SetArguments(int argc, char** argv) {
   // Critical-error dialogs ("Abort, Retry, Fail") and fault dialogs never appear.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);

@@ -20,6 +20,42 @@ constexpr int kHandleSlots = 32;
 HANDLE handles[kHandleSlots];
 bool handles_ready = false;
 
+// An upload its writer still holds open without sharing (a transfer that has not ended) is
+// waited for this long, once per file, in steps of the second figure, before it counts as
+// unreadable.
+constexpr DWORD kInUseWaitMs = 2000;
+constexpr DWORD kInUseStepMs = 50;
+
+bool InUse(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Opens a found file to examine it. One that another program holds without sharing reading is
+// tried again for a moment, the first time only: identification and each image probe open it
+// in turn, and one wait is enough. One that still cannot be opened is one warning to the
+// sysop.
+HANDLE OpenToExamine(const std::wstring& host, DWORD access, DWORD flags, DWORD& error) {
+  static std::wstring waited_for;
+  HANDLE file = CreateFileW(host.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, flags, nullptr);
+  error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  if (InUse(error) && host != waited_for) {
+    waited_for = host;
+    for (DWORD waited = 0; InUse(error) && waited < kInUseWaitMs; waited += kInUseStepMs) {
+      Sleep(kInUseStepMs);
+      PollBreak();
+      file = CreateFileW(host.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, flags, nullptr);
+      error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    }
+  }
+  if (error != 0) {
+    WarnUnreadable(win::FullHostPath(host),
+                   InUse(error) ? "in use by another program" : win::HostErrorText(error));
+  }
+  return file;
+}
+
 HANDLE HostOf(int handle) {
   if (handle < kHandleBase || handle >= kHandleBase + kHandleSlots) return INVALID_HANDLE_VALUE;
   return handles[handle - kHandleBase];
@@ -52,9 +88,9 @@ int Adopt(HANDLE host, int& handle) {
 // Opens a host file and checks that it is what the access asks for: never a directory, a
 // disk file to examine (a pipe or device would block or never end), and nothing marked
 // read-only for writing, whoever runs the program. A scratch name is never followed through
-// a link.
+// a link. A found file opened to examine it is waited for while another program holds it.
 int OpenChecked(const std::wstring& host, DWORD access, bool scratch, HANDLE& file,
-                std::int64_t* size = nullptr) {
+                std::int64_t* size = nullptr, bool examine = false) {
   DWORD attributes = GetFileAttributesW(host.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) ||
@@ -64,10 +100,15 @@ int OpenChecked(const std::wstring& host, DWORD access, bool scratch, HANDLE& fi
     }
   }
   DWORD flags = FILE_ATTRIBUTE_NORMAL | (scratch ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-  file = CreateFileW(host.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                     OPEN_EXISTING, flags, nullptr);
+  DWORD error = 0;
+  if (examine && !scratch && ExaminedFilesHeld()) {
+    file = OpenToExamine(host, access, flags, error);
+  } else {
+    file = CreateFileW(host.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, flags, nullptr);
+    if (file == INVALID_HANDLE_VALUE) error = GetLastError();
+  }
   if (file == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
     win::NoteHostError(host, error);
     return win::DosCodeOf(error);
   }
@@ -224,12 +265,12 @@ int DosOpen(const Str255& name, OpenAccess access, int& handle) {
     HANDLE file = INVALID_HANDLE_VALUE;
     if (ExaminedFileBusy()) {
       // Another examined file is still open: this one gets a plain handle.
-      code = OpenChecked(host, GENERIC_READ, scratch, file);
+      code = OpenChecked(host, GENERIC_READ, scratch, file, nullptr, true);
       return code == 0 ? Adopt(file, handle) : code;
     }
     ForgetExaminedFile();
     std::int64_t size_at_open = 0;
-    code = OpenChecked(host, GENERIC_READ, scratch, file, &size_at_open);
+    code = OpenChecked(host, GENERIC_READ, scratch, file, &size_at_open, true);
     if (code != 0) return code;
     BeginExamined(reinterpret_cast<HostFile>(file), key, size_at_open);
   }

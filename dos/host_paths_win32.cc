@@ -99,8 +99,7 @@ void NoteFound(std::string_view dos_path, const std::wstring& host_path) {
   found.host = host_path;
 }
 
-void NoteHostError(const std::wstring& host_path, unsigned long error) {
-  if (error == 0 || host_path.empty()) return;
+std::string HostErrorText(unsigned long error) {
   wchar_t* text = nullptr;
   DWORD n = FormatMessageW(
       FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
@@ -113,6 +112,10 @@ void NoteHostError(const std::wstring& host_path, unsigned long error) {
     reason.pop_back();
   }
   if (reason.empty()) reason = L"error " + std::to_wstring(error);
+  return WideToOem(reason);
+}
+
+std::string FullHostPath(const std::wstring& host_path) {
   std::wstring full = host_path;
   DWORD size = GetFullPathNameW(host_path.c_str(), 0, nullptr, nullptr);
   if (size > 0) {
@@ -120,7 +123,12 @@ void NoteHostError(const std::wstring& host_path, unsigned long error) {
     size = GetFullPathNameW(host_path.c_str(), size, full.data(), nullptr);
     full.resize(size);
   }
-  NoteHostFailure(WideToOem(full), WideToOem(reason));
+  return WideToOem(full);
+}
+
+void NoteHostError(const std::wstring& host_path, unsigned long error) {
+  if (error == 0 || host_path.empty()) return;
+  NoteHostFailure(FullHostPath(host_path), HostErrorText(error));
 }
 
 void ForgetFound() {

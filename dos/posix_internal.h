@@ -3,9 +3,11 @@
 #define TENVO_DOS_POSIX_INTERNAL_H_
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/short_string.h"
 
@@ -24,14 +26,21 @@ int ResolveName(const Str255& name, std::string& host);
 // file that has no other name is made readable by its owner first.
 int ScratchFileStatus(std::string_view dos_name, std::string& host, struct stat& st);
 // The scratch folder's host path ("." before it is made), and a name of it as a host path.
+// The path goes through the folder's descriptor, not through TMPDIR: it names the run's own
+// folder, whatever bears its name there.
 const std::string& ScratchFolder();
 std::string InScratchFolder(const std::string& name);
+// The scratch folder's descriptor, the working directory of every child; -1 before it is made.
+int ScratchFolderHandle();
+// Empties the directory open as DIR of everything in it, never following a link, crossing
+// onto another file system than DEVICE or going above DIR.
+void EmptyTree(int dir, dev_t device);
 // True when the folder holds more than one extraction may leave (kScratchEntryLimit entries,
 // kScratchByteLimit bytes) or a tree deeper than any description needs.
 bool ScratchFolderOverBound();
 // A link named NAME to TARGET for the next child program, in a folder of the run's own beside
-// the scratch folder (never in it, where the child works): its host path, or empty when there
-// is no scratch folder or the link cannot be made.
+// the scratch folder (never in it, where the child works): its path for the child, relative
+// to the scratch folder, or empty when there is no scratch folder or the link cannot be made.
 std::string LinkForChild(const std::string& name, const std::string& target);
 // Removes that link.
 void RemoveLinkForChild();
@@ -44,6 +53,24 @@ bool IsUnnamedFresh(int fd);
 // A name for a file of the run's own that nobody can guess: ".tenvo-" and random hex digits.
 // The dot keeps it out of every directory search.
 std::string UnguessableName();
+
+// Marks every open descriptor but the standard three and KEEP (-1 for none) close-on-exec, so
+// that a child program gets none of them.
+void CloseOnExecAllBut(int keep);
+
+// What a child program leaves behind. The program becomes the subreaper of all it starts
+// (Linux), so what leaves a child's process group and outlives its parent is re-parented to
+// the program rather than to init.
+void BecomeSubreaper();
+// The program's children now, for LivingDescendants' BEFORE.
+std::vector<pid_t> OwnChildren();
+// True when the program has any child, ended or not (one question to the host, no listing).
+bool AnyChildLeft();
+// Every living process below the program, however far it went from its process group, except
+// the children in BEFORE (there before the child program started) and what they started. An
+// ended process re-parented to the program is reaped on the way; CHILD, whose wait takes its
+// status, never is.
+std::vector<pid_t> LivingDescendants(const std::vector<pid_t>& before, pid_t child);
 
 }  // namespace tenvo
 

@@ -1,11 +1,9 @@
 // Scratch files: the description files that extractors leave in the run's private folder.
 //
-// Each run makes a folder of its own under TMPDIR (mode 0700), runs every extractor in it and
-// removes it with all it holds at the end, so nothing an archive brings ever lands in the
-// sysop's current directory, and two runs never see each other's files. Without a folder
-// (the unit tests) the scratch files are those of the current directory. A second private
-// folder beside it holds only the link by which a child is handed its archive, and goes with
-// it.
+// Each run makes a folder of its own under TMPDIR, known by its handle, runs every
+// extractor in it and removes it with all it holds at the end, so nothing an archive brings
+// ever lands in the sysop's current directory, and two runs never see each other's files.
+// Without a folder (the unit tests) the scratch files are those of the current directory.
 //
 // The names belong to the program, so whatever an extractor put under them, in any letter
 // case and of any kind, is removed before and after each extraction; and what an extractor
@@ -31,13 +29,6 @@
 
 namespace tenvo {
 namespace {
-
-// The run's scratch folder, an absolute host path; empty until it is made.
-std::string scratch_folder;
-// The folder beside it for the links that hand a child its archive, made at the first one;
-// the link there now, if any.
-std::string link_folder;
-std::string child_link;
 
 // A directory that cannot be emptied is given up after this many others have been: enough
 // for any tree, and a bound on the work a crafted one can cause.
@@ -86,12 +77,12 @@ bool NextToDescend(int dir, const std::vector<ino_t>& stuck, std::string& name, 
   return found;
 }
 
-// Removes a directory of the current directory and everything in it. One level is open at a
-// time, so no depth runs out of descriptors; the way back up is "..", which for a directory
-// reached without links is the one it was reached from. False when something stays.
-bool RemoveTree(const std::string& top, dev_t device) {
-  int current = OpenToEmpty(AT_FDCWD, top.c_str(), device);
-  if (current < 0) return false;
+// Empties the directory open as TOP of everything in it. One level is open at a time, so no
+// depth runs out of descriptors; the way back up is "..", which for a directory reached
+// without links is the one it was reached from, and the walk never goes above TOP.
+void EmptyOpenTree(int top, dev_t device) {
+  int current = fcntl(top, F_DUPFD_CLOEXEC, 0);
+  if (current < 0) return;
   std::vector<std::string> path;  // names from the top down to the current directory
   std::vector<ino_t> stuck;
   while (true) {
@@ -108,13 +99,13 @@ bool RemoveTree(const std::string& top, dev_t device) {
       }
     } else if (path.empty()) {
       close(current);
-      return unlinkat(AT_FDCWD, top.c_str(), AT_REMOVEDIR) == 0;
+      return;
     } else {
       struct stat self;
       bool known = fstat(current, &self) == 0;
       int parent = openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       close(current);
-      if (parent < 0) return false;
+      if (parent < 0) return;
       current = parent;
       if (unlinkat(current, path.back().c_str(), AT_REMOVEDIR) != 0 && known) {
         stuck.push_back(self.st_ino);
@@ -123,9 +114,19 @@ bool RemoveTree(const std::string& top, dev_t device) {
     }
     if (stuck.size() > kMostStuckDirectories) {
       close(current);
-      return false;
+      return;
     }
   }
+}
+
+// Removes a directory of the current directory and everything in it; false when something
+// stays.
+bool RemoveTree(const std::string& top, dev_t device) {
+  int fd = OpenToEmpty(AT_FDCWD, top.c_str(), device);
+  if (fd < 0) return false;
+  EmptyOpenTree(fd, device);
+  close(fd);
+  return unlinkat(AT_FDCWD, top.c_str(), AT_REMOVEDIR) == 0;
 }
 
 // Removes one entry of the scratch folder, whatever kind it is; true when it is gone.
@@ -235,39 +236,19 @@ int ScratchFileStatus(std::string_view dos_name, std::string& host, struct stat&
   return 0;
 }
 
-const std::string& ScratchFolder() {
-  static const std::string current = ".";
-  return scratch_folder.empty() ? current : scratch_folder;
-}
-
-std::string InScratchFolder(const std::string& name) {
-  return scratch_folder.empty() ? name : scratch_folder + "/" + name;
-}
-
-Str255 MakeScratchFolder() {
-  if (!scratch_folder.empty()) return Str255();
-  const char* tmpdir = std::getenv("TMPDIR");
-  std::string base = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  std::string pattern = base + "/tenvo.XXXXXX";
-  std::vector<char> text(pattern.begin(), pattern.end());
-  text.push_back('\0');
-  if (mkdtemp(text.data()) == nullptr) {
-    int err = errno;
-    return Str255(pattern) + ": cannot make the scratch folder: " + Str255(std::strerror(err));
-  }
-  // Extractors run in it as their working directory, so it is known by its absolute path.
-  char* absolute = realpath(text.data(), nullptr);
-  scratch_folder = absolute != nullptr ? absolute : text.data();
-  std::free(absolute);
-  return Str255();
+void EmptyTree(int dir, dev_t device) {
+  EmptyOpenTree(dir, device);
 }
 
 void EmptyScratchFolder() {
-  if (scratch_folder.empty()) return;
+  if (ScratchFolderHandle() < 0) return;
   ForgetExaminedFile();
-  DIR* folder = opendir(scratch_folder.c_str());
-  if (folder == nullptr) return;
+  int listing_fd = openat(ScratchFolderHandle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* folder = listing_fd < 0 ? nullptr : fdopendir(listing_fd);
+  if (folder == nullptr) {
+    if (listing_fd >= 0) close(listing_fd);
+    return;
+  }
   std::vector<std::string> names;
   while (struct dirent* e = readdir(folder)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
@@ -280,49 +261,9 @@ void EmptyScratchFolder() {
   for (const std::string& name : names) RemoveEntry(InScratchFolder(name));
 }
 
-void RemoveScratchFolder() {
-  if (scratch_folder.empty()) return;
-  for (const std::string* folder : {&scratch_folder, &link_folder}) {
-    struct stat st;
-    if (!folder->empty() && lstat(folder->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      RemoveTree(*folder, st.st_dev);
-    }
-  }
-  scratch_folder.clear();
-  link_folder.clear();
-  child_link.clear();
-}
-
-std::string LinkForChild(const std::string& name, const std::string& target) {
-  RemoveLinkForChild();
-  if (scratch_folder.empty() || name.empty() || name == "." || name == ".." ||
-      name.find('/') != std::string::npos) {
-    return std::string();
-  }
-  if (link_folder.empty()) {
-    // Beside the scratch folder, private alike; a failure leaves the archive to go as the
-    // descriptor's own name.
-    std::string pattern = scratch_folder.substr(0, scratch_folder.rfind('/') + 1) + "tenvo.XXXXXX";
-    std::vector<char> text(pattern.begin(), pattern.end());
-    text.push_back('\0');
-    if (mkdtemp(text.data()) == nullptr) return std::string();
-    link_folder = text.data();
-  }
-  std::string path = link_folder + "/" + name;
-  if (symlink(target.c_str(), path.c_str()) != 0) return std::string();
-  child_link = path;
-  return path;
-}
-
-void RemoveLinkForChild() {
-  if (child_link.empty()) return;
-  unlink(child_link.c_str());
-  child_link.clear();
-}
-
 bool ScratchFolderOverBound() {
-  if (scratch_folder.empty()) return false;
-  int top = open(scratch_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (ScratchFolderHandle() < 0) return false;
+  int top = openat(ScratchFolderHandle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (top < 0) return false;
   std::size_t entries = 0;
   std::int64_t bytes = 0;

@@ -5,9 +5,11 @@
 #include <windows.h>
 #undef GetCurrentDirectory  // a DOS service of that name is declared below
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/sysop_report.h"
 #include "dos/dos_internal.h"
 #include "dos/dos_services.h"
 #include "dos/win32_internal.h"
@@ -20,6 +22,25 @@ std::wstring scratch_folder;  // with no trailing "\"; empty until it is made
 // the link there now, if any.
 std::wstring link_folder;
 std::wstring child_link;
+// Links that had not gone after their child had run: another program (another run's
+// extractor or its hold of the upload, a caller's download) held the file they name. One that
+// shares no deletion keeps the link from being removed; one that shares it keeps a removed
+// link's name until it closes the file (unless the host takes names away at once, as Windows
+// 10 does on NTFS). Each keeps the folder it is in, so that no later link lies beside it, and
+// is tried again after every later child and at the end of the run. A try opens the link for
+// deletion, and while it is open so no other program can open the file without sharing its
+// deletion (an extractor's fopen would fail): a link whose removal has been asked for is only
+// looked at.
+struct StuckLink {
+  std::wstring folder;
+  std::wstring link;
+  bool asked = false;  // its removal was asked for: only the name is left, until the file closes
+};
+std::vector<StuckLink> stuck_links;
+// How long the end of the run waits for those programs to let their files go, and how often
+// it looks.
+constexpr DWORD kStuckLinkWaitMs = 5000;
+constexpr DWORD kStuckLinkStepMs = 50;
 
 std::wstring TempBase() {
   wchar_t buf[MAX_PATH + 1];
@@ -86,7 +107,7 @@ bool WithinBound(const std::wstring& folder, int depth, std::size_t& entries, st
   return within;
 }
 
-// Makes a new folder "tenvo.XXXXXX" in BASE: 0, or the host's error.
+// Makes a new folder "tenvo.XXXXXX" in BASE, held for the run: 0, or the host's error.
 DWORD NewFolder(const std::wstring& base, std::wstring& made) {
   DWORD error = ERROR_PATH_NOT_FOUND;
   DWORD seed = GetCurrentProcessId() ^ static_cast<DWORD>(GetTickCount64());
@@ -95,13 +116,50 @@ DWORD NewFolder(const std::wstring& base, std::wstring& made) {
     wsprintfW(suffix, L"%06lx", static_cast<unsigned long>((seed + attempt * 7919u) & 0xFFFFFF));
     std::wstring folder = base + L"\\tenvo." + suffix;
     if (CreateDirectoryW(folder.c_str(), nullptr)) {
-      made = folder;
-      return 0;
+      if (win::HoldRunFolder(folder)) {
+        made = folder;
+        return 0;
+      }
+      // Another run took the new folder for a leftover and is removing it: another name.
+      RemoveDirectoryW(folder.c_str());
+      error = ERROR_ALREADY_EXISTS;
+      continue;
     }
     error = GetLastError();
     if (error != ERROR_ALREADY_EXISTS) break;
   }
   return error;
+}
+
+// Removes one of the run's folders with what it holds; a folder that cannot go is one
+// warning, naming it.
+void RemoveRunFolder(const std::wstring& folder) {
+  win::ReleaseRunFolder(folder);
+  if (win::RemoveScratchEntry(folder)) return;
+  Warn(win::FullHostPath(folder),
+       "cannot be removed yet: another program holds a file in it; the next run removes it");
+}
+
+bool NameGone(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+         GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+// Removes a link, through its own handle, read-only or not, without changing the file it
+// shares; true once its name is gone. ASKED tells whether its removal has been asked for.
+bool RemoveLink(const std::wstring& link, bool& asked) {
+  if (!asked) asked = win::RemoveScratchEntry(link);
+  return NameGone(link);
+}
+
+// Removes the links that had not gone before, each with its folder; true when none is left.
+bool RemoveStuckLinks() {
+  std::erase_if(stuck_links, [](StuckLink& stuck) {
+    if (!RemoveLink(stuck.link, stuck.asked)) return false;
+    RemoveRunFolder(stuck.folder);
+    return true;
+  });
+  return stuck_links.empty();
 }
 
 }  // namespace
@@ -127,10 +185,16 @@ std::wstring LinkForChild(const std::wstring& name, const std::wstring& target) 
 }
 
 void RemoveLinkForChild() {
-  if (child_link.empty()) return;
-  // Through the link's own handle, read-only or not, without changing the file it shares.
-  RemoveScratchEntry(child_link);
-  child_link.clear();
+  if (!child_link.empty()) {
+    bool asked = false;
+    if (!RemoveLink(child_link, asked)) {
+      // The next link gets a folder of its own.
+      stuck_links.push_back({link_folder, child_link, asked});
+      link_folder.clear();
+    }
+    child_link.clear();
+  }
+  if (!stuck_links.empty()) RemoveStuckLinks();
 }
 
 const std::wstring& ScratchFolder() {
@@ -156,21 +220,13 @@ Str255 MakeScratchFolder() {
   std::wstring tried = base + L"\\tenvo.*";
   DWORD error = ERROR_PATH_NOT_FOUND;
   if (!base.empty()) {
+    // What runs that have ended could not remove goes first.
+    win::RemoveLeftoversOfEndedRuns(base);
     error = NewFolder(base, scratch_folder);
     if (error == 0) return Str255();
   }
-  wchar_t* text = nullptr;
-  FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-  std::wstring reason = text != nullptr ? text : L"error";
-  if (text != nullptr) LocalFree(text);
-  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
-                             reason.back() == L' ' || reason.back() == L'.')) {
-    reason.pop_back();
-  }
   return Str255(win::WideToOem(tried)) +
-         ": cannot make the scratch folder: " + Str255(win::WideToOem(reason));
+         ": cannot make the scratch folder: " + Str255(win::HostErrorText(error));
 }
 
 void EmptyScratchFolder() {
@@ -181,13 +237,49 @@ void EmptyScratchFolder() {
   }
 }
 
+std::string ScratchBaseForMessage() {
+  return "the temporary folder " + win::WideToOem(TempBase());
+}
+
+bool ScratchRoomFor(std::int64_t size) {
+  ULARGE_INTEGER free_to_caller;
+  if (scratch_folder.empty() ||
+      !GetDiskFreeSpaceExW((scratch_folder + L"\\").c_str(), &free_to_caller, nullptr, nullptr)) {
+    return true;
+  }
+  // A file takes whole clusters; 4 KiB is the common one, and what a small file needs at most
+  // beyond its bytes.
+  constexpr std::uint64_t kCluster = 4096;
+  std::uint64_t need =
+      size <= 0 ? 0 : (static_cast<std::uint64_t>(size) + kCluster - 1) / kCluster * kCluster;
+  return free_to_caller.QuadPart >= need;
+}
+
+std::string ScratchFreeText() {
+  ULARGE_INTEGER free_to_caller;
+  if (scratch_folder.empty() ||
+      !GetDiskFreeSpaceExW((scratch_folder + L"\\").c_str(), &free_to_caller, nullptr, nullptr)) {
+    return "free space unknown";
+  }
+  return std::to_string(free_to_caller.QuadPart) + " bytes free";
+}
+
 void RemoveScratchFolder() {
   if (scratch_folder.empty()) return;
-  win::RemoveScratchEntry(scratch_folder);
-  if (!link_folder.empty()) win::RemoveScratchEntry(link_folder);
+  RemoveRunFolder(scratch_folder);
+  win::RemoveLinkForChild();
+  // A program that still holds a linked file, such as another run's extractor reading the
+  // same upload, is given a moment to let it go; a folder whose link stays is named.
+  for (DWORD waited = 0; !RemoveStuckLinks() && waited < kStuckLinkWaitMs;
+       waited += kStuckLinkStepMs) {
+    Sleep(kStuckLinkStepMs);
+  }
+  for (const StuckLink& stuck : stuck_links) RemoveRunFolder(stuck.folder);
+  if (!link_folder.empty()) RemoveRunFolder(link_folder);
   scratch_folder.clear();
   link_folder.clear();
   child_link.clear();
+  stuck_links.clear();
 }
 
 }  // namespace tenvo

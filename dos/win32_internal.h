@@ -37,6 +37,10 @@ std::wstring FoundHostPath();
 // Notes a failed host operation on the path (GetLastError's code) for the sysop's channel,
 // with the host's own text (FormatMessageW).
 void NoteHostError(const std::wstring& host_path, unsigned long error);
+// The host's own text for an error, without its line end and final full stop; and a path made
+// absolute, both in the OEM code page, for the sysop.
+std::string HostErrorText(unsigned long error);
+std::string FullHostPath(const std::wstring& host_path);
 // A Windows error (GetLastError) onto a DOS code.
 int DosCodeOf(unsigned long error);
 // Resolves a DOS name for a file operation; fails for wildcards, which name no single file.
@@ -58,9 +62,19 @@ bool ScratchFolderOverBound();
 // searches for programs first): its host path, or empty when there is no scratch folder or
 // the link cannot be made (another volume, a file system without hard links).
 std::wstring LinkForChild(const std::wstring& name, const std::wstring& target);
-// Removes that link.
+// Removes that link; one that another program's open file keeps is tried again after each
+// later child, and at the end of the run.
 void RemoveLinkForChild();
 
+// The folders a run makes under the temp folder are held open for the run, by a handle that
+// shares no deletion: a later run that can open one for deletion knows its run has ended.
+// False when the folder cannot be held (another run is removing it as a leftover).
+bool HoldRunFolder(const std::wstring& folder);
+// Lets the folder go, before the run removes it.
+void ReleaseRunFolder(const std::wstring& folder);
+// Removes from BASE the folders "tenvo.XXXXXX" of runs that have ended: held by no run, and
+// unchanged for some minutes, for a run of an earlier version, which holds none.
+void RemoveLeftoversOfEndedRuns(const std::wstring& base);
 // Takes a host file handle (a HANDLE's value) into the table of DOS handles; 0 or 4 when
 // the table is full, which closes it.
 int AdoptHandle(void* host, int& handle);

@@ -54,7 +54,6 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   WarnIfTaken(sdi_free, kDescSdi);
   console.Write("Processing: ");
   console.WriteLn(ShownText(full_name));
-  WriteEntryPrefix(listing, entry);
 
   // Identification and the image probes all read the same few first bytes of the file.
   HoldExaminedFiles(true);
@@ -62,6 +61,9 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   Str255 command = CommandForFile(full_name, kind);
   FetchedDescription fetched;
   if (!command.Empty()) FetchDescription(full_name, kind, command, diz_free, sdi_free, fetched);
+  // Only now: a run that ends while the description is fetched (no room to extract it) leaves
+  // no entry of this file begun in the listing.
+  WriteEntryPrefix(listing, entry);
   if (fetched.in_memory) {
     CopyDescriptionBytes(listing, fetched.bytes);
     CountListed(Tally::kFromArchive);

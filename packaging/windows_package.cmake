@@ -21,12 +21,13 @@ add_custom_command(OUTPUT ${TENVO_WINDOWS_DOCS}/LICENSE.txt
   VERBATIM)
 set(TENVO_WINDOWS_DOC_FILES ${TENVO_WINDOWS_DOCS}/README.txt ${TENVO_WINDOWS_DOCS}/LICENSE.txt)
 
-# The manual page rendered as plain text, without the overstrikes a terminal would show.
+# The manual page rendered as plain text, without the overstrikes a terminal would show, in
+# UTF-8 as README.txt is, so that its accented letters and the rest reach the reader.
 find_program(TENVO_GROFF groff)
 if(TENVO_GROFF)
   add_custom_command(OUTPUT ${TENVO_WINDOWS_DOCS}/tenvo.txt
     COMMAND ${CMAKE_COMMAND} -E env GROFF_NO_SGR=1
-            ${TENVO_GROFF} -man -Tascii -P-c -P-b -P-u -P-o
+            ${TENVO_GROFF} -man -Tutf8 -P-c -P-b -P-u -P-o
             ${PROJECT_SOURCE_DIR}/docs/tenvo.1 > ${TENVO_WINDOWS_DOCS}/tenvo.lf.txt
     COMMAND ${CMAKE_COMMAND} -DIN=${TENVO_WINDOWS_DOCS}/tenvo.lf.txt
             -DOUT=${TENVO_WINDOWS_DOCS}/tenvo.txt -P ${TENVO_CRLF_SCRIPT}

@@ -10,7 +10,7 @@ other files, it reports medians of several runs:
   * peak resident memory of tenvo over the whole area at each N.
 
 Family part. For each archive family that Debian can extract and that has sample archives
-(the test fixtures and ../shared/archives), an area of --per-family archives of that family
+(the test fixtures and tests/data/real/archives), an area of --per-family archives of that family
 alone: tenvo's time per archive against a loop that runs the bare extractor of the shipped
 tenvo.cfg line once per member tenvo asks for (subprocess, no shell in between: for a line
 that is a `sh -c` script, that script; for a shell function line, the one shell that runs
@@ -160,7 +160,7 @@ def tenvo_run(tenvo, directory, scratch):
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.abspath(os.path.join(HERE, "..", "tests", "data", "archives"))
-SHARED = os.path.abspath(os.path.join(HERE, "..", "..", "shared", "archives"))
+REAL = os.path.abspath(os.path.join(HERE, "..", "tests", "data", "real", "archives"))
 FAMILIES = [  # kind as tenvo announces it, configuration key, fixture extension
     ("ZIP", "unzip", "zip"), ("ARJ", "unarj", "arj"), ("LHA", "unlha", "lzh"),
     ("ARC", "unarc", "arc"), ("RAR", "unrar", "rar"), ("ZOO", "unzoo", "zoo"),
@@ -183,14 +183,12 @@ def config_commands(config):
 
 
 def sample_archives():
-    """Every fixture and shared archive, by the kind tenvo announces for it."""
+    """Every fixture and real archive, by the kind tenvo announces for it."""
     paths = [os.path.join(FIXTURES, n) for n in sorted(os.listdir(FIXTURES))
              if not n.endswith((".md", ".sh", ".py"))]
-    listing = os.path.join(SHARED, "families.tsv")
-    if os.path.exists(listing):
-        with open(listing) as f:
-            next(f)
-            paths += [os.path.join(SHARED, line.split("\t")[0]) for line in f]
+    with open(os.path.join(REAL, "families.tsv")) as f:
+        next(f)
+        paths += [os.path.join(REAL, line.split("\t")[0]) for line in f]
     return paths
 
 
@@ -216,7 +214,7 @@ def kinds_of(tenvo, paths):
 def expected_description(path):
     """What a sample holds for tenvo: the text of its description member, or None."""
     if not path.startswith(os.path.abspath(FIXTURES)):
-        return None  # none of the shared archives holds a description
+        return None  # none of the real archives holds a description
     stem = os.path.basename(path).split(".")[0]
     texts = {"diz": "diz", "both": "diz", "locked": "diz", "sdi": "sdi", "link": "sdi",
              "lower": "lower", "mixed": "mixed", "mixsdi": "mixsdi"}

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-60}
-shared=$root/../shared
+real=$root/tests/data/real
 CXX=clang++ cmake -S . -B build-fuzz -DTENVO_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null
@@ -18,8 +18,8 @@ for binary in build-fuzz/tests/fuzz/fuzz_*; do
   seeds=()
   [ -d "$root/tests/fuzz/seeds/$target" ] && seeds+=("$root/tests/fuzz/seeds/$target")
   case $target in
-    fuzz_images) [ -d "$shared/images" ] && seeds+=("$shared/images") ;;
-    fuzz_identification) [ -d "$shared/archives" ] && seeds+=("$shared/archives") ;;
+    fuzz_images) seeds+=("$real/images") ;;
+    fuzz_identification) seeds+=("$real/archives") ;;
     fuzz_*_directory) seeds+=("$root/tests/data/archives") ;;
     fuzz_config)
       mkdir -p "$root/build-fuzz/seeds/$target"

@@ -65,6 +65,8 @@ for text in LICENSE.txt README.txt tenvo.cfg tenvo.txt; do
     fail "$text in the package has a line end without CR"
   fi
 done
+# The manual prints its accented example whole, in UTF-8 as README.txt does.
+unzip -p "$zip_file" tenvo.txt | grep -q 'café\.zip' || fail "tenvo.txt in the package lost café.zip"
 # The packaged program is the stripped one, and needs no more DLLs than the build's.
 unzip -p "$zip_file" tenvo.exe >build-windows/packaged-tenvo.exe
 x86_64-w64-mingw32-nm build-windows/packaged-tenvo.exe 2>&1 | grep -q 'no symbols' ||

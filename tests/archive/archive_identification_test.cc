@@ -281,17 +281,14 @@ TEST(IdentifyArchiveTest, ReadFailureAfterOpenIsDropped) {
   EXPECT_EQ(IoResult(), 0);
 }
 
-// The real archives of the shared collection, made by the DOS-era tools and later ones. Each
-// is copied under a short name first, since some of their paths are deeper than a DOS path.
+// The real archives of tests/data/real, made by the DOS-era tools and later ones. Each is
+// copied under a short name first, since some of their paths are deeper than a DOS path.
 TEST(IdentifyArchiveTest, RealArchivesOfEveryFamily) {
   std::error_code ec;
-  const std::filesystem::path root =
-      std::filesystem::weakly_canonical(std::filesystem::path(TENVO_SHARED_DIR) / "archives", ec);
+  const std::filesystem::path root = std::filesystem::weakly_canonical(
+      std::filesystem::path(TENVO_REAL_FILES_DIR) / "archives", ec);
   std::ifstream families(root / "families.tsv");
-  if (!families) {
-    GTEST_FAIL() << "the shared archive collection is not at " << root
-                 << " (the shared folder beside the repository)";
-  }
+  ASSERT_TRUE(families) << "no families.tsv in " << root;
   TempDir dir;
   std::string line;
   std::getline(families, line);  // column names

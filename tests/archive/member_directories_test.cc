@@ -131,13 +131,12 @@ TEST(MemberDirectoriesTest, LhaNameEndsAtItsFirstZeroByte) {
   }
 }
 
-// The shared collection of real archives: every one of a family with a reader is read to its
+// The real archives of tests/data/real: every one of a family with a reader is read to its
 // end, but for the few whose headers break the format's own rules (the extractor still gets
 // them), and none holds a description, as its table says; the two old RARs hold a
 // FILE_ID.DIZ each, the RAR 2.0 one the second member of a solid archive.
 TEST(MemberDirectoriesTest, RealArchivesFromTheSharedCollection) {
-  const std::string root = std::string(TENVO_SHARED_DIR) + "/archives/";
-  if (!std::filesystem::exists(root + "families.tsv")) GTEST_SKIP() << "no shared collection";
+  const std::string root = std::string(TENVO_REAL_FILES_DIR) + "/archives/";
   const std::vector<std::string> unreadable = {
       "lhasa/test/archives/lha213/sfx.exe",          // a program before the archive
       "lhasa/test/archives/lha_osk_201/h2_lh0.lzh",  // OS-9: a header size two bytes short

@@ -1,4 +1,4 @@
-#include "archive/extractor_table.h"
+#include "config/config_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "config/config_file.h"
+#include "archive/extractor_table.h"
 #include "dos/dos_services.h"
 #include "listing/listing_style.h"
 #include "tests/support/temp_dir.h"
@@ -73,6 +73,21 @@ TEST(ExtractorTableTest, ConfigLines) {
        {{Family::kZip, "sh -c 'a=b' x==y"}}},
       {"an empty value disables", "unZIP=            \r\n", {{Family::kZip, ""}}},
       {"too short to disable", "unZIP=\r\n", {}},
+      // "off" switches a family off on a line of any length: "unHA=off" has 8 characters.
+      {"off disables, however short",
+       "unZIP=off\r\nunHA=off\r\nunHAP=off\r\nunHPACK=off\r\n",
+       {{Family::kZip, ""}, {Family::kHa, ""}, {Family::kHap, ""}, {Family::kHpack, ""}}},
+      {"off in any letter case, blanks around it",
+       "unARJ = OFF \r\nunLHA=Off\r\n",
+       {{Family::kArj, ""}, {Family::kLha, ""}}},
+      {"a later line turns it on again",
+       "unZIP=off\r\nunZIP=unzip -o\r\n",
+       {{Family::kZip, "unzip -o"}}},
+      {"other short values still count not", "unZIP=of\r\nunHA=offf\r\nunARC=no\r\n", {}},
+      {"off only as the whole value",
+       "unZIP=off -o -j\r\nunARJ=offline-x\r\n",
+       {{Family::kZip, "off -o -j"}, {Family::kArj, "offline-x"}}},
+      {"off names no key", "=off\r\nunZI=off\r\nZIP=off\r\n", {}},
       {"the later line wins",
        "unARJ=first one\r\nunARJ=second one\r\n",
        {{Family::kArj, "second one"}}},
@@ -163,9 +178,9 @@ TEST(ExtractorTableTest, TimeLimitLine) {
     TempDir dir;
     LoadFrom(dir, c.text);
     EXPECT_EQ(ExtractorTimeLimit(), c.seconds) << c.text;
-    ExpectTable(c.text.starts_with("unZIP") ? std::map<Family, std::string>{{Family::kZip,
-                                                                              "unzip -o"}}
-                                            : std::map<Family, std::string>{},
+    ExpectTable(c.text.starts_with("unZIP")
+                    ? std::map<Family, std::string>{{Family::kZip, "unzip -o"}}
+                    : std::map<Family, std::string>{},
                 c.text);
   }
   TempDir dir;
@@ -281,6 +296,15 @@ TEST(ExtractorTableTest, InProcessAndFurtherExtractorLines) {
   LoadFrom(dir, "InProcess=yes\r\nunZIP+=one -x\r\nunZIP+=        \r\nInProcess=no\r\n");
   EXPECT_FALSE(ReadsArchivesInProcess());
   EXPECT_EQ(FurtherExtractorCount(Family::kZip), 0);
+  // "off" is the same as no command, and never a setting's value: InProcess stays as it was.
+  LoadFrom(dir,
+           "InProcess=yes\r\nunZIP+=one -x\r\nunZIP+=off\r\nunARC?=first -x\r\n"
+           "unARC?=off\r\nInProcess=off\r\nTimeLimit=off\r\n");
+  EXPECT_TRUE(ReadsArchivesInProcess());
+  EXPECT_EQ(FurtherExtractorCount(Family::kZip), 0);
+  EXPECT_TRUE(UnlistedExtractor(Family::kArc).Empty());
+  EXPECT_EQ(ExtractorTimeLimit(), kDefaultTimeLimitSeconds);
+  ExpectTable({}, "off on a + or ? line leaves the family's command");
 }
 
 // Lines of a family's key with "?" give the command for archives whose directory was not

@@ -2,8 +2,8 @@
 """The shipped extractor lines against unar's bytes, over every archive there is to hand.
 
 unar reads every version of every archive family Tenvo extracts on Linux, so what it extracts
-is the reference. Every test fixture, every archive of the shared collection of real archives
-(../shared/archives, the old RARs of rar-old/ among them) and ZIPs made here by 7zz (LZMA and
+is the reference. Every test fixture, every archive of the collection of real archives
+(tests/data/real/archives, the old RARs of rar-old/ among them) and ZIPs made here by 7zz (LZMA and
 PPMd, which unzip 6.0 lacks, and bzip2) are checked twice:
 
 - Descriptions: the built tenvo over all of them with the configuration under test, and again
@@ -21,7 +21,7 @@ LHA header level and method, ZIP and ARC method). The table is printed; the test
 entry or member that is not right. What no Debian extractor reads at all (HAP, UC2, HA, HPACK,
 HYPER, SQZ) has no sample here.
 
-usage: archive_correctness_test.py --tenvo PROGRAM --config CFG --fixtures DIR --shared DIR
+usage: archive_correctness_test.py --tenvo PROGRAM --config CFG --fixtures DIR --real DIR
        [--jobs N]
 """
 
@@ -87,16 +87,17 @@ def made_zips(root):
     return made
 
 
-def samples(fixtures, shared, root):
+def samples(fixtures, real, root):
     paths = [os.path.join(fixtures, n) for n in sorted(os.listdir(fixtures))
              if not n.endswith((".md", ".sh", ".py"))]
-    listing = os.path.join(shared, "families.tsv")
+    listing = os.path.join(real, "families.tsv")
     if not os.path.exists(listing):
-        sys.exit(f"the shared archive collection is not at {shared}")
+        sys.exit(f"no families.tsv in {real}")
     with open(listing) as f:
         next(f)
-        paths += [os.path.join(shared, line.split("\t")[0]) for line in f if line.strip()]
-    old = os.path.join(shared, "rar-old")
+        paths += [os.path.join(real, line.split("\t")[0]) for line in f if line.strip()]
+    # The folder's archives, not its _licence/ folder.
+    old = os.path.join(real, "rar-old")
     paths += [os.path.join(old, n) for n in sorted(os.listdir(old))
               if os.path.isfile(os.path.join(old, n))]
     return [os.path.abspath(p) for p in paths] + made_zips(root)
@@ -243,7 +244,7 @@ def main():
     parser.add_argument("--tenvo", required=True)
     parser.add_argument("--config", required=True)
     parser.add_argument("--fixtures", required=True)
-    parser.add_argument("--shared", required=True)
+    parser.add_argument("--real", required=True, help="the real archives' folder")
     parser.add_argument("--jobs", type=int, default=8)
     args = parser.parse_args()
     args.tenvo, args.config = os.path.abspath(args.tenvo), os.path.abspath(args.config)
@@ -253,7 +254,7 @@ def main():
 
     failures = []
     with tempfile.TemporaryDirectory(prefix="tenvo-correct-") as root:
-        paths = samples(args.fixtures, os.path.join(args.shared, "archives"), root)
+        paths = samples(args.fixtures, args.real, root)
         area = os.path.join(root, "area")
         os.makedirs(area)
         source = {}

@@ -80,9 +80,15 @@ struct Area {
     }
     return text;
   }
-  // The path by which a file of files/ reaches an extractor, as RunFoldersNamed writes it.
+  // The path by which a file of files/ reaches an extractor, as RunFoldersNamed writes it. On
+  // POSIX it is relative to the extractor's working directory, the run's own folder, so that
+  // no name in TMPDIR is on its way.
   std::string HandedOver(const std::string& path) const {
+#ifdef _WIN32
     return RunFolders() + "tenvo.*" + kSeparator + path.substr(path.rfind('/') + 1);
+#else
+    return "../in/" + path.substr(path.rfind('/') + 1);
+#endif
   }
   // Where the run makes its folders, as the extractor sees it, with the separator after it.
 #ifdef _WIN32

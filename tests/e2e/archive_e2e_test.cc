@@ -208,11 +208,7 @@ TEST(ArchiveE2eTest, PatternCharactersInArchiveNames) {
 // nothing behind in the working folder.
 TEST(ArchiveE2eTest, RealArchivesFromTheSharedCollection) {
   ASSERT_TRUE(ExtractorsInstalled());
-  const std::string root = std::string(TENVO_SHARED_DIR) + "/archives/";
-  if (!std::filesystem::exists(root + "families.tsv")) {
-    GTEST_FAIL() << "the shared archive collection is not at " << root
-                 << " (the shared folder beside the repository)";
-  }
+  const std::string root = std::string(TENVO_REAL_FILES_DIR) + "/archives/";
   struct Sample {
     const char* source;
     const char* name;
@@ -606,9 +602,9 @@ std::pair<std::string, int> FinishJob(const Job& job) {
 
 TEST(ArchiveE2eTest, BreakWhileTheExtractorRunsEndsTheOpenLine) {
   // Ctrl-C at the terminal (the whole foreground group) or SIGTERM to the program alone, while
-  // the extractor runs and the entry's line holds only its prefix: the line is ended before
-  // the listing is closed, so the next run that extends the listing starts on a line of its
-  // own instead of reading as that file's description.
+  // the extractor runs: the file's entry is only begun once its description is there, so the
+  // listing holds no part of it, and the next run that extends the listing starts on a line of
+  // its own and lists the file once.
   ASSERT_TRUE(ExtractorsInstalled());
   struct Case {
     const char* what;
@@ -635,13 +631,13 @@ TEST(ArchiveE2eTest, BreakWhileTheExtractorRunsEndsTheOpenLine) {
 
     EXPECT_EQ(out, Banner() + ProcessingLine(path) + KindLine("ZIP") + UsageBlock()) << c.what;
     EXPECT_EQ(exit_code, 255) << c.what;
-    // The text written before the break is kept, and the open line is ended.
-    EXPECT_EQ(area.Listing(), kListingHeader + prefix + "\r\n") << c.what;
+    // The text written before the break is kept, and nothing of the file's entry.
+    EXPECT_EQ(area.Listing(), kListingHeader) << c.what;
 
     // The next run, with the real unzip, extends the listing by a whole entry of its own.
     RunResult again = area.Run();
     EXPECT_EQ(again.exit_code, 0) << c.what;
-    EXPECT_EQ(area.Listing(), kListingHeader + prefix + "\r\n" + prefix + kDizBody) << c.what;
+    EXPECT_EQ(area.Listing(), kListingHeader + prefix + kDizBody) << c.what;
   }
 }
 

@@ -134,8 +134,8 @@ TEST(InProcessE2eTest, EveryFamilysDirectoryDecidesAndChecks) {
   for (const std::string& fixture : quiet) area.AddFixture(fixture, fixture);
   // An LHarc archive taken for ARC (its first header is 26 bytes long) is read as LHA.
   const std::string lharc =
-      std::string(TENVO_SHARED_DIR) + "/archives/lhasa/test/archives/lharc_atari_313a/lz5.lzh";
-  if (std::filesystem::exists(lharc)) area.Add("lz5.arc", ReadFileBytes(lharc));
+      std::string(TENVO_REAL_FILES_DIR) + "/archives/lhasa/test/archives/lharc_atari_313a/lz5.lzh";
+  area.Add("lz5.arc", ReadFileBytes(lharc));
   area.AddFixture("lower.lzh", "lower.lzh");
   area.AddFixture("both.rar", "both.rar");
   RunResult r = area.Run(area.Program("tenvo", config));
@@ -250,42 +250,32 @@ TEST(InProcessE2eTest, FurtherExtractorsGetWhatTheFirstCannot) {
   std::string make = "cd '" + area.dir / "p" + "' && 7zz a -bd -tzip -mm=PPMd '" + area.files +
                      "/PPMD.ZIP' FILE_ID.DIZ >/dev/null";
   ASSERT_EQ(std::system(make.c_str()), 0) << "7zz (Debian package 7zip) is needed";
-  const std::string old = std::string(TENVO_SHARED_DIR) + "/archives/rar-old/";
-  bool rars = std::filesystem::exists(old + "R29.RAR");
-  if (rars) {
-    area.Add("R20SOLID.RAR", ReadFileBytes(old + "R20SOLID.RAR"));
-    area.Add("R29.RAR", ReadFileBytes(old + "R29.RAR"));
-  }
+  const std::string old = std::string(TENVO_REAL_FILES_DIR) + "/archives/rar-old/";
+  area.Add("R20SOLID.RAR", ReadFileBytes(old + "R20SOLID.RAR"));
+  area.Add("R29.RAR", ReadFileBytes(old + "R29.RAR"));
   RunResult r = area.Run(area.Program("tenvo", ShippedConfig()));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::string listing = area.Listing();
   EXPECT_NE(listing.find("LZMA.ZIP          "), std::string::npos);
   EXPECT_NE(listing.find("Packed with LZMA.\r\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("Packed with PPMd.\r\n"), std::string::npos) << listing;
-  if (rars) {
-    EXPECT_NE(listing.find("  Lacus vulputate hendrerit"), std::string::npos) << listing;
-    EXPECT_NE(listing.find("R29.RAR           114  03-14-95  42\r\n"), std::string::npos)
-        << listing;
-  }
+  EXPECT_NE(listing.find("  Lacus vulputate hendrerit"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("R29.RAR           114  03-14-95  42\r\n"), std::string::npos) << listing;
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
   std::filesystem::remove(area.work + "/files.bbs");
   area.Run(area.Program("tenvo", ConfigWithoutInProcess()));
   EXPECT_NE(area.Listing().find("Stored.\r\n"), std::string::npos) << area.Listing();
   EXPECT_EQ(area.Listing().find("Packed with LZMA."), std::string::npos) << area.Listing();
-  if (rars) {
-    EXPECT_NE(area.Listing().find("R20SOLID.RAR    23062  03-14-95  No description available."),
-              std::string::npos)
-        << area.Listing();
-  }
-  if (!rars) GTEST_SKIP() << "the shared archive collection is not there";
+  EXPECT_NE(area.Listing().find("R20SOLID.RAR    23062  03-14-95  No description available."),
+            std::string::npos)
+      << area.Listing();
 }
 
 // RAR: a member after the first of a solid archive (or one compressed by RAR 1.5 or 2.0)
 // goes to the further extractors first and the family's command last; any other the other
 // way round.
 TEST(InProcessE2eTest, OldAndSolidRarMembersGoToTheFurtherExtractorsFirst) {
-  const std::string old = std::string(TENVO_SHARED_DIR) + "/archives/rar-old/R20SOLID.RAR";
-  if (!std::filesystem::exists(old)) GTEST_SKIP() << "the shared archive collection is not there";
+  const std::string old = std::string(TENVO_REAL_FILES_DIR) + "/archives/rar-old/R20SOLID.RAR";
   Area area;
   std::string log = area.dir / "runs.log";
   std::string first =

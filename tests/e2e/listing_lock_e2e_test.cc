@@ -253,7 +253,10 @@ TEST(ListingLockE2eTest, ReplaceThatCannotGiveTheOwnerKeepsTheOld) {
   chmod(listing.c_str(), 0666);
   std::vector<std::string> args = {"--reuid=" + std::to_string(nobody->pw_uid),
                                    "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"};
-  for (const std::string& word : CommandFor(TenvoBinary())) args.push_back(word);
+  // A copy of the program in the area: the build tree may lie under a folder nobody cannot
+  // enter.
+  std::string program = area.Program("tenvo", std::nullopt);
+  for (const std::string& word : CommandFor(program)) args.push_back(word);
   args.insert(args.end(), {"--replace", area.files, "files.bbs"});
   RunResult r =
       RunTenvo(args, {.cwd = area.work, .env = area.Env(), .program = "/usr/bin/setpriv"});

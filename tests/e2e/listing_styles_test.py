@@ -7,19 +7,16 @@ without a description), runs the built tenvo over it once per listing style, and
 
 - the listing's bytes, exactly, for every style; the classic one is what a tenvo.cfg
   without style lines gives, header lines and all;
-- with the importer models' check.py, that each importer, with the style and setting that
-  the README's import guide recommends for it, reads every entry right, and that what the
-  guide says does not come through is what check.py finds.
+- with the importer models of importers/ beside this script, that each importer, with the
+  style and setting that the README's import guide recommends for it, reads every entry
+  right, and that what the guide says does not come through is what the models make of it;
+- with --readme, that the guide's figures are what importers/check.py counts.
 
-usage: listing_styles_test.py --tenvo PROGRAM --config SHIPPED_CFG --importers DIR
-       [--report]   (prints check.py's own figures for the classic and recommended styles)
-
-The importer models live outside the source tree, in ../shared/importers; without check.py
-the test fails, naming the folder where it looked.
+usage: listing_styles_test.py --tenvo PROGRAM --config SHIPPED_CFG [--readme README.md]
+       [--report]   (prints every model's figures for every style)
 """
 
 import argparse
-import json
 import os
 import shutil
 import shlex
@@ -28,6 +25,7 @@ import sys
 import tempfile
 import time
 
+from importers import check
 from linux_like_area import AREA, make_area
 
 HEADER = ("Filename       Size      Date    Description of File Contents\r\n"
@@ -99,7 +97,7 @@ GUIDE = [
     ("maximus_fb", "downloads-bar-host-noheader", MAXIMUS),
 ]
 
-# Figures the guide's text gives beside the table, each as check.py prints it.
+# Figures the guide's text gives beside the table, each as importers/check.py counts it.
 TEXT_FIGURES = [
     ("synchronet --desc-off 33", "bar-noheader"),
     ("synchronet", "bar-noheader"),
@@ -134,7 +132,7 @@ PLACEHOLDER = ["No description available."]
 
 
 def expected_listing(area, style):
-    """The listing's bytes, and its true entries in check.py's --truth form."""
+    """The listing's bytes, and its true entries as importers/check.py takes them."""
     # The column the text starts in, what stands before the text on the entry's line, and
     # the header, by the columns.
     if "name" in style.split("-"):
@@ -205,66 +203,52 @@ def run_tenvo(tenvo, config, style_lines, area, root, style):
         return done.returncode, done.stderr, f.read(), os.path.join(work, "files.bbs")
 
 
-def check(importers, listing, truth, area, root, style, text=False):
-    truth_path = os.path.join(root, style + ".truth.json")
-    with open(truth_path, "w") as f:
-        json.dump(truth, f)
-    cmd = [sys.executable, os.path.join(importers, "check.py"), listing, "--truth", truth_path,
-           "--area", area]
-    out = subprocess.run(cmd + ([] if text else ["--json"]), capture_output=True, check=True,
-                         timeout=120).stdout
-    return out.decode("latin-1") if text else json.loads(out)
+class Listings:
+    """Each style's listing, its true entries, and the models' figures for it, each counted
+    once."""
+
+    def __init__(self, area):
+        self.area = area
+        self.listings = {}
+        self.counted = {}
+
+    def add(self, style, path, truth):
+        with open(path, "rb") as f:
+            self.listings[style] = (f.read(), truth)
+
+    def figures(self, style, label):
+        if (style, label) not in self.counted:
+            data, truth = self.listings[style]
+            self.counted[style, label] = check.figures(label, truth, data, self.area)
+        return self.counted[style, label]
+
+    def classes(self, style, label):
+        """The model's class for every true entry, by name, and the lines that are no entry
+        but were stored as files.
+
+        Two findings that the counts only show as a model's flags or stored name get
+        classes of their own: a name stored cut (WWIV's 8.3, Maximus' 12 characters) and a
+        file marked offline (Maximus).
+        """
+        data, truth = self.listings[style]
+        by_line, others, stored = check.entry_classes(label, truth, data, self.area)
+        result = {}
+        for t in truth["entries"]:
+            cat = by_line[t["line"]]
+            e = stored.get(t["line"])
+            if cat in RIGHT and e is not None:
+                if e["stored_name"].replace(" ", "").upper() != t["name"].upper():
+                    cat = "stored name cut"
+                elif any(f.startswith("offline") for f in e["flags"]):
+                    cat = "offline"
+            result[t["name"]] = cat
+        stored_lines = [line for line in stored
+                        if line > len(truth["kinds"]) or truth["kinds"][line - 1] != "entry"]
+        return result, stored_lines
 
 
-def classes(label, truth, importers, listing, area):
-    """check.py's class for every true entry, by name, for one importer option set, and the
-    lines that are no entry but were stored as files.
-
-    check.py counts the classes; this runs the same model and the same classify() to tell
-    which entry is in which class. Two findings that check.py only shows as a model's flags
-    get classes of their own: a name stored cut (WWIV's 8.3, Maximus' 12 characters) and a
-    file marked offline (Maximus).
-    """
-    name, *opts = label.split()
-    cmd = [sys.executable, os.path.join(importers, name + ".py"), listing] + opts + ["--area", area]
-    got = json.loads(subprocess.run(cmd, capture_output=True, check=True, timeout=60).stdout)
-    if importers not in sys.path:
-        sys.path.insert(0, importers)
-    from check import classify  # noqa: E402  (the very rule check.py counts by)
-    by_line = {}
-    for e in got["entries"]:
-        by_line.setdefault(e["line"], e)
-    result = {}
-    for t in truth["entries"]:
-        ie = by_line.get(t["line"])
-        cat, _ = classify(t, ie)
-        if cat == "lost" and t["lines"] == PLACEHOLDER and any(
-                r["line"] == t["line"] and r["reason"] == "ignored description"
-                for r in got["rejected"]):
-            cat = "placeholder dropped (intended)"
-        if cat in RIGHT and ie is not None:
-            stored = ie.get("stored_name", ie["name"]).replace(" ", "")
-            if stored.upper() != t["name"].upper():
-                cat = "stored name cut"
-            elif any(f.startswith("offline") for f in ie.get("flags", [])):
-                cat = "offline"
-        result[t["name"]] = cat
-    stored_lines = [e["line"] for e in got["entries"]
-                    if truth["kinds"][e["line"] - 1] != "entry"]
-    return result, stored_lines
-
-
-def figures(printed, label):
-    """check.py's counts for one option set, as the README's table shows them."""
-    lines = printed.splitlines()
-    at = next(i for i, l in enumerate(lines) if l[2:].split("  ")[0] == label)
-    counts = lines[at][2 + 36 + 1:].strip()
-    stored = lines[at + 1].split("header/separator lines stored as files: ")[1].split(";")[0]
-    return counts + ("" if stored == "none" else "; stored as files: " + stored)
-
-
-def readme_failures(readme, printed):
-    """The README's import table against what check.py printed here."""
+def readme_failures(readme, listings):
+    """The README's import table against what the models count here."""
     with open(readme, encoding="utf-8") as f:
         rows = [[c.strip() for c in l.strip().strip("|").split("|")] for l in f
                 if l.startswith("| ")]
@@ -280,9 +264,9 @@ def readme_failures(readme, printed):
         if lines != set(STYLES[style].split("\r\n")) - {""}:
             failures.append("README: %s's lines are %s, the test checks %r" % (
                 package, row[2], STYLES[style]))
-        figure = figures(printed[style], recommended)
+        figure = listings.figures(style, recommended)
         if row[3] != figure:
-            failures.append("README: %s shows %r where check.py printed %r" % (
+            failures.append("README: %s shows %r where the models count %r" % (
                 package, row[3], figure))
         # The manual page gives the same figures, each on a line of its own text.
         if not any(l.split(": ")[-1].startswith(figure + ".") for l in manual):
@@ -290,7 +274,7 @@ def readme_failures(readme, printed):
     with open(readme, encoding="utf-8") as f:
         text = " ".join(f.read().split())
     for label, style in TEXT_FIGURES:
-        figure = figures(printed[style], label)
+        figure = listings.figures(style, label)
         if figure not in text:
             failures.append("README: the text does not give %s with %s as %r" % (
                 label, style, figure))
@@ -301,20 +285,16 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--tenvo", required=True)
     ap.add_argument("--config", required=True)
-    ap.add_argument("--importers", required=True)
     ap.add_argument("--readme", help="README.md whose import table must show these figures")
     ap.add_argument("--report", action="store_true")
     a = ap.parse_args()
-    if not os.path.isfile(os.path.join(a.importers, "check.py")):
-        print("FAIL: no importer models at %s (check.py is not there)" % a.importers)
-        return 1
 
     failures = []
     root = tempfile.mkdtemp(prefix="tenvo-styles-")
     try:
         area = os.path.join(root, "area")
         make_area(area)
-        listings = {}
+        listings = Listings(area)
         for style, style_lines in STYLES.items():
             code, err, data, path = run_tenvo(a.tenvo, a.config, style_lines, area, root, style)
             want, truth = expected_listing(area, style)
@@ -324,35 +304,30 @@ def main():
                 failures.append("%s: standard error %r" % (style, err))
             if data != want:
                 failures.append("%s: listing differs\n  got  %r\n  want %r" % (style, data, want))
-            listings[style] = (path, truth)
+            listings.add(style, path, truth)
 
-        printed = {}
-        if a.report or a.readme:
-            for style in listings:
-                path, truth = listings[style]
-                printed[style] = check(a.importers, path, truth, area, root, style, text=True)
         if a.report:
-            # check.py's own lines, for every style and then for the classic listing and the
-            # recommended style of each importer side by side.
-            for style in listings:
-                print("== style %s\n%s" % (style, printed[style]))
-            # The guide's pairs next to what it recommended before it was measured here.
+            # Every model's figures for every style, then the guide's pairs next to what it
+            # recommended before it was measured here.
+            for style in STYLES:
+                print("== style %s" % style)
+                for label in check.VARIANTS:
+                    print("  %-36s %s" % (label, listings.figures(style, label)))
             print("== before and after")
             for (old_label, old_style), (label, style) in BEFORE_AND_AFTER:
                 for shown, lab in ((old_style, old_label), (style, label)):
-                    lines = printed[shown].splitlines()
-                    at = next(i for i, l in enumerate(lines) if l[2:].split("  ")[0] == lab)
-                    print("%-28s %s\n%-28s %s" % (shown, lines[at], "", lines[at + 1]))
+                    print("%-28s %-36s %s" % (shown, lab, listings.figures(shown, lab)))
                 print()
             print("== the import table's figures")
             for package, label, style in README_ROWS:
-                print("%s (%s, %s): %s" % (package, label, style, figures(printed[style], label)))
+                print("%s (%s, %s): %s" % (package, label, style,
+                                           listings.figures(style, label)))
         if a.readme:
-            failures += readme_failures(a.readme, printed)
+            failures += readme_failures(a.readme, listings)
 
         for label, style, still_wrong in GUIDE:
-            path, truth = listings[style]
-            got, stored_lines = classes(label, truth, a.importers, path, area)
+            _, truth = listings.listings[style]
+            got, stored_lines = listings.classes(style, label)
             if stored_lines:
                 failures.append("%s with %s stores lines %s as files" % (
                     label, style, stored_lines))

@@ -186,11 +186,8 @@ TEST(SafeRunsE2eTest, HangupAndQuitLeaveAWholeListing) {
                                                             .signal_after_output = true,
                                                             .signal_number = signal_number});
     EXPECT_EQ(r.exit_code, 255) << signal_number;
-    EXPECT_EQ(slow_area.Listing(),
-              kListingHeader +
-                  Prefix("SLOW.ZIP", std::filesystem::file_size(slow_area.files + "/SLOW.ZIP")) +
-                  "\r\n")
-        << signal_number;
+    // The entry of a file is only begun once its description is there.
+    EXPECT_EQ(slow_area.Listing(), kListingHeader) << signal_number;
     EXPECT_EQ(slow_area.Leftovers(), std::vector<std::string>{}) << signal_number;
   }
 }

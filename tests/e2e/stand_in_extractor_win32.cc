@@ -19,6 +19,8 @@
 //                             ARCHIVE, and writes FILE_ID.DIZ holding its first line after
 //                             the first 4 bytes, whether ARCHIVE could be opened for writing
 //                             ("locked" or "writable") and how many entries its folder holds
+//                             (with TENVO_STAND_IN_PAUSE_MS set, it keeps ARCHIVE open
+//                             that long first, as a slow extractor reads it)
 //   crash ARCHIVE MEMBER      writes MEMBER in part and ends with the status of an access
 //                             violation (0xC0000005), as a crashed extractor does
 //   /D ...                    as an interpreter that COMSPEC names: notes its command line in
@@ -31,6 +33,13 @@
 //                             ARCHIVE and MEMBER; Wine cannot wait for a Linux program, so
 //                             the script ends by making tenvo-bridge.done, which this waits
 //                             for and removes
+// One mode plays another program of the board beside the run:
+//   hold SHARING FILE [TRIGGER MS]
+//                             opens FILE and keeps it open: SHARING "none" as an upload's
+//                             writer holds it (writing, sharing nothing), "read" as a
+//                             download holds it (fopen "rb": reading, sharing reading and
+//                             writing but no deletion). Then writes FILE.held, and ends
+//                             MS milliseconds after TRIGGER exists, or after 60 s
 // Two modes check what the host itself delivers, apart from the program:
 //   await-break               with a console control handler of its own, writes "ready" and
 //                             waits 10 s for a Ctrl-Break: exit code 42 when one came, 0 if not
@@ -153,6 +162,26 @@ int main() {
     return Recurse(0);
   }
   if (argc < 3) return 2;
+  if (mode == L"hold" && argc >= 4) {
+    bool writer = std::wstring(argv[2]) == L"none";
+    std::wstring file = argv[3];
+    HANDLE held = CreateFileW(file.c_str(), writer ? GENERIC_WRITE : GENERIC_READ,
+                              writer ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (held == INVALID_HANDLE_VALUE) return 2;
+    WriteWhole(file + L".held", "held\r\n");
+    std::wstring trigger = argc >= 6 ? argv[4] : L"";
+    DWORD linger = argc >= 6 ? static_cast<DWORD>(_wtoi(argv[5])) : 0;
+    for (int waited = 0; waited < 60 * 1000; waited += 10) {
+      if (!trigger.empty() && GetFileAttributesW(trigger.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        Sleep(linger);
+        break;
+      }
+      Sleep(10);
+    }
+    CloseHandle(held);
+    return 0;
+  }
   if (mode == L"beat") {
     for (;;) {
       WriteWhole(argv[2], "x", true);
@@ -244,6 +273,9 @@ int main() {
       char bytes[64] = {};
       DWORD got = 0;
       ReadFile(file, bytes, sizeof bytes, &got, nullptr);
+      wchar_t pause[16];
+      DWORD n = GetEnvironmentVariableW(L"TENVO_STAND_IN_PAUSE_MS", pause, 16);
+      if (n > 0 && n < 16) Sleep(static_cast<DWORD>(_wtoi(pause)));
       CloseHandle(file);
       if (got > 4) line.assign(bytes + 4, got - 4);
       line = line.substr(0, line.find_first_of("\r\n"));

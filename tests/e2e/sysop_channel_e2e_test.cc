@@ -169,6 +169,14 @@ TEST(SysopChannelE2eTest, HelpVersionAndABadOption) {
   EXPECT_NE(other.out.find("Configuration file: /srv/other.cfg\r\n"), std::string::npos)
       << other.out;
 
+  // The examples are this host's; "/?" is a file specification here, not a request for help.
+  EXPECT_NE(help.out.find("Example:  tenvo /srv/files/uploads files.bbs\r\n"), std::string::npos)
+      << help.out;
+  EXPECT_NE(help.out.find("(quote it: '/srv/files/*.zip')"), std::string::npos) << help.out;
+  RunResult slash = RunTenvo({"/?"}, {.cwd = area.work, .program = program});
+  EXPECT_EQ(slash.exit_code, 255);
+  EXPECT_EQ(slash.out, Banner() + UsageBlock());
+
   RunResult version = RunTenvo({"--version"}, {.cwd = area.work});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.err, "");

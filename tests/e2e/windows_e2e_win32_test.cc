@@ -100,6 +100,60 @@ TEST(WindowsE2eTest, ExitCodesOfTheStops) {
   EXPECT_EQ(none.out, Banner() + ErrorReport(2));
 }
 
+// --help speaks the host's language: a drive-letter example, wildcards that need no quotes
+// (single quotes would be part of the name under cmd.exe), and /? asks for the same text.
+TEST(WindowsE2eTest, HelpSpeaksWindowsAndSlashQuestionMarkAsksForIt) {
+  Area area;
+  std::string program = ProgramWithStandIn(area, "describe");
+  RunResult help = RunTenvo({"--help"}, {.cwd = area.work, .program = program});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_TRUE(help.out.starts_with(
+      "Usage:    tenvo [OPTIONS] <files_to_query> <text_file_output>\r\n"
+      "Example:  tenvo C:\\files\\uploads files.bbs\r\n\r\n"
+      "Writes a FILES.BBS listing of the files to query: a directory, or a\r\n"
+      "specification with DOS wildcards (C:\\files\\uploads\\*.zip, needing no quotes;\r\n"
+      "in double quotes when it holds blanks: \"C:\\my files\\*.zip\").\r\n\r\n"
+      "Options (before the two arguments):\r\n"
+      "  --help, /?      show this text and exit\r\n"))
+      << help.out;
+  EXPECT_EQ(help.out.find("/srv"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find('\''), std::string::npos) << help.out;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/?"}, {"/?", area.files, "files.bbs"}}) {
+    RunResult asked = RunTenvo(args, {.cwd = area.work, .program = program});
+    EXPECT_EQ(asked.exit_code, 0) << args.size();
+    EXPECT_EQ(asked.out, help.out) << args.size();
+    EXPECT_EQ(asked.err, "") << args.size();
+  }
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// A family switched off in tenvo.cfg with "off" (the line is shorter than the 10 characters
+// a line otherwise needs): its archives are neither announced nor read in process nor
+// extracted. The shipped configuration takes the line as it is.
+TEST(WindowsE2eTest, FamilySwitchedOffWithOff) {
+  Area area;
+  std::string diz = area.Add("DIZ.ZIP", ReadFileBytes(BuildPath(Fixture("diz.zip"))));
+  std::string config =
+      ReadFileBytes(BuildPath(std::string(TENVO_SOURCE_DIR) + "/packaging/windows/tenvo.cfg"));
+  ASSERT_FALSE(config.empty());
+  for (bool shipped : {true, false}) {
+    SCOPED_TRACE(shipped ? "the shipped tenvo.cfg" : "the stand-in's line");
+    // Each writes the configuration beside the program anew.
+    RunResult run = area.Run(shipped ? area.Program("tenvo.exe", config + "unZIP=off\r\n")
+                                     : ProgramWithStandIn(area, "describe", "unZIP=off\r\n"));
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(area.Listing(), kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(diz)) +
+                                  "No description available.\r\n");
+    EXPECT_EQ(run.out, Banner() + ProcessingLine(diz) + NoDescriptionLine(diz) + Separator() +
+                           "Mission accomplished!\r\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(area.Leftovers(), std::vector<std::string>{}) << "no extractor ran";
+    std::filesystem::remove(area.work + "\\files.bbs");
+  }
+}
+
 // Whether this host delivers a Ctrl-Break to a process group started as the tests start
 // the program: asked of the stand-in, whose own handler waits for one. Wine running without
 // a console delivers none.

@@ -1,9 +1,9 @@
-// Runs the probe chain over public image test suites that nobody on this team made (folder
-// images/ of the shared material beside the repository, with truth.tsv: what an independent
-// image library read from each file). The rules the probes follow are narrower than the
-// formats, so each file is first judged here by those rules from its leading bytes; a file
-// the rules accept must get the type, width and height the truth gives, and every file, the
-// damaged and the foreign ones included, must get a sound answer.
+// Runs the probe chain over files chosen from public image test suites that nobody on this
+// team made (tests/data/real/images, with truth.tsv: what an independent image library read
+// from each file). The rules the probes follow are narrower than the formats, so each file is
+// first judged here by those rules from its leading bytes; a file the rules accept must get
+// the type, width and height the truth gives, and every file, the damaged and the foreign
+// ones included, must get a sound answer.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -207,11 +207,8 @@ void ExpectSound(const ImageSummary& s) {
 }
 
 TEST(ImageRealFiles, ProbesAgreeWithTheTruthWhereTheRulesApply) {
-  const fs::path images = fs::path(TENVO_SHARED_DIR) / "images";
-  if (!fs::exists(images / "truth.tsv")) {
-    GTEST_FAIL() << "no public test images at " << images.string()
-                 << " (the shared folder beside the repository)";
-  }
+  const fs::path images = fs::path(TENVO_REAL_FILES_DIR) / "images";
+  ASSERT_TRUE(fs::exists(images / "truth.tsv")) << "no truth.tsv in " << images.string();
   const std::map<std::string, Truth> truth = ReadTruth(images / "truth.tsv");
   // Each file is reached through a short link: many of the suites' own paths pass the 255
   // characters a DOS path may have.
