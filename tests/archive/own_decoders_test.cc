@@ -81,8 +81,8 @@ std::vector<std::uint8_t> Bytes(const std::string& text) {
   return {text.begin(), text.end()};
 }
 
-// Every member of every method, the real ARC 6.01 archive's (crunched) when the real archives
-// are in place, decoded whole: its listed size, and the CRC-16 of the file it was made from.
+// Every member of every method, the real ARC 6.01 archive's (crunched) among them, decoded
+// whole: its listed size, and the CRC-16 of the file it was made from.
 TEST(OwnDecodersTest, EveryMethodGivesTheMembersBytes) {
   struct Case {
     std::string path;
@@ -95,9 +95,9 @@ TEST(OwnDecodersTest, EveryMethodGivesTheMembersBytes) {
       {FixturePath("squeezed.arc"), "ARC", 4, 2}, {FixturePath("crunched.arc"), "ARC", 8, 2},
       {FixturePath("squashed.arc"), "ARC", 9, 2}, {FixturePath("lzw.zoo"), "ZOO", 1, 2},
   };
-  std::string real = std::string(TENVO_SOURCE_DIR) +
-                     "/tests/data/real/archives/Defacto2-archive/testdata/ARC601.ARC";
-  if (std::filesystem::exists(real)) cases.push_back({real, "ARC", 8, 3});
+  cases.push_back(
+      {std::string(TENVO_REAL_FILES_DIR) + "/archives/Defacto2-archive/testdata/ARC601.ARC", "ARC",
+       8, 3});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     std::vector<Member> members = MembersOf(ReadFileBytes(c.path), c.kind[2] == 'O');
