@@ -1,4 +1,4 @@
-// ARC's stored, packed and squeezed methods. A squeezed member starts with the count of its
+// ARC's packed and squeezed methods. A squeezed member starts with the count of its
 // Huffman tree's inner nodes and the nodes, two 16-bit children each: a child of 0 or more is
 // another node, a negative one -(C+1) a leaf for byte C, and 256 the end of the data. Codes
 // are read from each byte's low bit up.
@@ -18,14 +18,6 @@ constexpr int kMostSqueezeNodes = 256;  // 257 leaves at most
 constexpr int kSqueezeEnd = 256;
 
 }  // namespace
-
-bool DecodeStored(std::span<const std::uint8_t> packed, std::size_t listed_size, std::string& out) {
-  BoundedOutput sink(out, listed_size);
-  for (std::uint8_t byte : packed) {
-    if (!sink.Put(byte)) return false;
-  }
-  return sink.Exact();
-}
 
 bool DecodeArcPacked(std::span<const std::uint8_t> packed, std::size_t listed_size,
                      std::string& out) {

@@ -1,8 +1,9 @@
 // The member decoders of ARC and PAK, and ZOO's LZW, over the packed bytes held in memory.
 //
-// Each one unpacks into OUT and stops as soon as it has one byte more than LISTED_SIZE, so a
-// member that unpacks to more than its directory says costs no more than that. True when the
-// data decodes whole to exactly LISTED_SIZE bytes; the caller checks the family's CRC.
+// Each one has member_decoders.h's signature: it unpacks into OUT and stops as soon as it has
+// one byte more than LISTED_SIZE, so a member that unpacks to more than its directory says
+// costs no more than that. True when the data decodes whole to exactly LISTED_SIZE bytes; the
+// caller checks the family's CRC.
 #ifndef TENVO_ARCHIVE_ARC_DECODERS_H_
 #define TENVO_ARCHIVE_ARC_DECODERS_H_
 
@@ -11,14 +12,11 @@
 #include <span>
 #include <string>
 
+#include "archive/member_decoders.h"
+
 namespace tenvo {
 
-// The signature every in-process member decoder shares.
-using MemberDecoder = bool (*)(std::span<const std::uint8_t> packed, std::size_t listed_size,
-                               std::string& out);
-
-// ARC methods 1 and 2, ZOO method 0: the bytes as they are.
-bool DecodeStored(std::span<const std::uint8_t> packed, std::size_t listed_size, std::string& out);
+// ARC's stored methods 1 and 2 are member_decoders.h's DecodeStored.
 // ARC method 3: runs of a byte as 90 and a count.
 bool DecodeArcPacked(std::span<const std::uint8_t> packed, std::size_t listed_size,
                      std::string& out);

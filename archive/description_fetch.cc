@@ -11,7 +11,7 @@
 #include "archive/extractor_run.h"
 #include "archive/extractor_table.h"
 #include "archive/member_directories.h"
-#include "archive/own_member_read.h"
+#include "archive/member_read.h"
 #include "archive/scratch_room.h"
 #include "archive/zip_directory.h"
 #include "base/io_error.h"
@@ -81,6 +81,38 @@ void WarnDamagedMember(const Str255& path, const DescriptionMember& member) {
        member.stored_name.ToStd() + " does not match the archive's directory; extracted instead");
 }
 
+// A ZIP's stored or deflated member, or an LHA, ARJ, ARC, PAK or ZOO member of a method our
+// decoders know, read straight from the archive; true when it was. One whose data does not match
+// the directory is warned of and left to the extractors, as is any other.
+bool ReadInProcess(const Str255& path, const ArchiveKind& kind, const DescriptionMember& member,
+                   FetchedDescription& fetched) {
+  bool zip = kind == "ZIP";
+  ArchiveFamily family = ArchiveFamily::kZip;
+  if (zip ? !ZipMemberReadable(member) : !FamilyOfKind(kind, family)) return false;
+  if (!zip && family != ArchiveFamily::kLha && family != ArchiveFamily::kArj &&
+      family != ArchiveFamily::kZoo && family != ArchiveFamily::kArc &&
+      family != ArchiveFamily::kPak) {
+    return false;
+  }
+  ByteFile file;
+  if (!file.OpenReadingResult(path)) return false;
+  bool read = false, damaged = false;
+  if (zip) {
+    ZipMemberRead got = ReadZipMember(file, member, fetched.bytes);
+    read = got == ZipMemberRead::kRead;
+    damaged = !read;
+  } else {
+    MemberRead got = ReadDecodedMember(family, file, member, fetched.bytes);
+    read = got == MemberRead::kRead;
+    damaged = got == MemberRead::kDamaged;
+  }
+  file.Close();
+  IoResult();
+  if (damaged) WarnDamagedMember(path, member);
+  fetched.in_memory = read;
+  return read;
+}
+
 // What the extractor left under the scratch name against what the directory says of the
 // member: its size, and its CRC-32 where the family stores one. An extractor that writes an
 // empty or cut file and reports success gives no description.
@@ -139,21 +171,7 @@ void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& comm
     // A scratch name that stays taken gives no description, read here or extracted: as
     // ever, what holds the name could be taken for what the archive holds.
     if (!t.free && !extracted_before) continue;
-    bool zip = kind == "ZIP" && ZipMemberReadable(t.member);
-    if (zip || OwnMemberReadable(kind, t.member)) {
-      ByteFile file;
-      if (file.OpenReadingResult(path)) {
-        ZipMemberRead read = zip ? ReadZipMember(file, t.member, fetched.bytes)
-                                 : ReadOwnMember(file, kind, t.member, fetched.bytes);
-        file.Close();
-        IoResult();
-        if (read == ZipMemberRead::kRead) {
-          fetched.in_memory = true;
-          return;
-        }
-        WarnDamagedMember(path, t.member);
-      }
-    }
+    if (ReadInProcess(path, kind, t.member, fetched)) return;
     // The family's command, then its further extractors: only for a plain file, whose
     // extraction can be checked against the directory, and not for an encrypted one, which
     // no extractor can unpack without the password. A folder, a link or a device still goes

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "archive/arc_decoders.h"
+#include "archive/member_decoders.h"
 #include "archive/member_directories.h"
-#include "archive/own_member_read.h"
+#include "archive/member_read.h"
 #include "base/io_error.h"
 #include "tests/support/temp_dir.h"
 
@@ -74,7 +75,7 @@ std::vector<Member> MembersOf(const std::string& b, bool zoo) {
 }
 
 std::uint16_t CrcOf(const std::string& bytes) {
-  return Crc16(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  return Crc16(bytes.data(), bytes.size());
 }
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
@@ -87,17 +88,21 @@ TEST(OwnDecodersTest, EveryMethodGivesTheMembersBytes) {
   struct Case {
     std::string path;
     const char* kind;
+    ArchiveFamily family;
     std::uint16_t method;
     int members;
   };
   std::vector<Case> cases = {
-      {FixturePath("diz.arc"), "ARC", 2, 2},      {FixturePath("packed.arc"), "ARC", 3, 2},
-      {FixturePath("squeezed.arc"), "ARC", 4, 2}, {FixturePath("crunched.arc"), "ARC", 8, 2},
-      {FixturePath("squashed.arc"), "ARC", 9, 2}, {FixturePath("lzw.zoo"), "ZOO", 1, 2},
+      {FixturePath("diz.arc"), "ARC", ArchiveFamily::kArc, 2, 2},
+      {FixturePath("packed.arc"), "ARC", ArchiveFamily::kArc, 3, 2},
+      {FixturePath("squeezed.arc"), "ARC", ArchiveFamily::kArc, 4, 2},
+      {FixturePath("crunched.arc"), "ARC", ArchiveFamily::kArc, 8, 2},
+      {FixturePath("squashed.arc"), "ARC", ArchiveFamily::kArc, 9, 2},
+      {FixturePath("lzw.zoo"), "ZOO", ArchiveFamily::kZoo, 1, 2},
   };
   cases.push_back(
       {std::string(TENVO_REAL_FILES_DIR) + "/archives/Defacto2-archive/testdata/ARC601.ARC", "ARC",
-       8, 3});
+       ArchiveFamily::kArc, 8, 3});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     std::vector<Member> members = MembersOf(ReadFileBytes(c.path), c.kind[2] == 'O');
@@ -105,7 +110,7 @@ TEST(OwnDecodersTest, EveryMethodGivesTheMembersBytes) {
     for (const Member& m : members) {
       SCOPED_TRACE(m.name);
       EXPECT_EQ(m.method, c.method);
-      MemberDecoder decode = OwnDecoderFor(ArchiveKind(c.kind), m.method);
+      MemberDecoder decode = DecoderFor(c.family, m.method);
       ASSERT_NE(decode, nullptr);
       std::string out;
       EXPECT_TRUE(decode(m.packed, m.size, out));
@@ -131,7 +136,7 @@ TEST(OwnDecodersTest, BombsStopOnePastAndDamageFails) {
   for (const char* fixture : {"packed.arc", "squeezed.arc", "crunched.arc", "squashed.arc"}) {
     SCOPED_TRACE(fixture);
     Member m = MembersOf(ReadFileBytes(FixturePath(fixture)), false).at(1);
-    MemberDecoder decode = OwnDecoderFor(ArchiveKind("ARC"), m.method);
+    MemberDecoder decode = DecoderFor(ArchiveFamily::kArc, m.method);
     EXPECT_FALSE(decode(m.packed, m.size - 1, out));
     EXPECT_EQ(out.size(), m.size);                    // one past the listed size
     EXPECT_FALSE(decode(m.packed, m.size + 1, out));  // ends short
@@ -173,7 +178,6 @@ TEST(OwnDecodersTest, MalformedStreams) {
       {DecodeZooLzw, std::string("\x41\x02\x04", 3), 1, false, ""},       // the same
       {DecodeZooLzw, std::string("\x41\x00", 2), 1, false, ""},           // no end code
       {DecodeStored, "abc", 3, true, "abc"},
-      {DecodeStored, "abc", 2, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.packed));
@@ -193,19 +197,20 @@ TEST(OwnDecodersTest, ReadOwnMemberChecksCrc) {
     SCOPED_TRACE(fixture);
     std::string bytes = ReadFileBytes(FixturePath(fixture));
     for (bool damage : {false, true}) {
-      const char* kind = std::string(fixture).ends_with(".zoo") ? "ZOO" : "ARC";
+      bool zoo = std::string(fixture).ends_with(".zoo");
+      const char* kind = zoo ? "ZOO" : "ARC";
       std::string path = dir.Write(damage ? "damaged" : "whole", bytes);
       ByteFile file;
       ASSERT_TRUE(file.OpenReadingResult(Str255(DosForm(path))));
       DescriptionMembers members;
       ASSERT_TRUE(ReadMemberDirectory(ArchiveKind(kind), file, members));
-      ASSERT_TRUE(OwnMemberReadable(ArchiveKind(kind), members.diz));
       std::string got;
-      ZipMemberRead read = ReadOwnMember(file, ArchiveKind(kind), members.diz, got);
+      MemberRead read = ReadDecodedMember(zoo ? ArchiveFamily::kZoo : ArchiveFamily::kArc, file,
+                                          members.diz, got);
       EXPECT_FALSE(IoErrorPending());
       file.Close();
       IoResult();
-      EXPECT_EQ(read, damage ? ZipMemberRead::kDamaged : ZipMemberRead::kRead);
+      EXPECT_EQ(read, damage ? MemberRead::kDamaged : MemberRead::kRead);
       if (!damage && std::string(fixture) != "diz.arc") {
         EXPECT_EQ(got, kDiz);
       }

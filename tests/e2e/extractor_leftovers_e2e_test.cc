@@ -111,6 +111,8 @@ TEST(ExtractorLeftoversE2eTest, OnlyTheArchiveAndTheStandardStreamsReachTheExtra
   ASSERT_NE(at, std::string::npos);
   config.replace(at + 1, config.find('\n', at + 1) - at - 1,
                  "unARJ=ls -l /proc/self/fd >'" + log + "';:");
+  // The ARJ fixture's member would be decoded in process: this is about the extractor's run.
+  config.replace(config.find("\nInProcess=yes"), 14, "\nInProcess=no ");
   std::string program = area.Program("tenvo", config);
   std::string path = area.AddFixture("diz.arj", "DIZ.ARJ");
   std::string hook_db = area.dir.Write("hook.db", "the hook's own records\n");

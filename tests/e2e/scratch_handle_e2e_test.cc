@@ -94,6 +94,8 @@ TEST(ScratchHandleE2eTest, ScratchFolderSwappedForALinkTouchesNothingOutside) {
   std::size_t at = config.find("\nunARJ=");
   ASSERT_NE(at, std::string::npos);
   config.replace(at + 1, config.find('\n', at + 1) - at - 1, "unARJ=" + swapper);
+  // The ARJ fixture's member would be decoded in process: this is about the extractor's run.
+  config.replace(config.find("\nInProcess=yes"), 14, "\nInProcess=no ");
   std::string program = area.Program("tenvo", config);
   std::vector<std::string> paths = {area.AddFixture("diz.arj", "FIRST.ARJ"),
                                     area.AddFixture("diz.arj", "SECOND.ARJ"),

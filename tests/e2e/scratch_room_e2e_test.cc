@@ -79,6 +79,8 @@ TEST(ScratchRoomE2eTest, FullScratchFileSystemEndsTheRunAndKeepsTheListing) {
   for (const char* in_process : {"yes", "no"}) {
     std::string program = area.Program("tenvo", ConfigWith(in_process));
     for (const Case& c : cases) {
+      // Read in process, the ARJ and LHA fixtures' members are decoded with no scratch file.
+      if (std::string(in_process) == "yes" && std::string(c.kind) != "RAR") continue;
       for (bool replace : {true, false}) {
         SCOPED_TRACE(std::string(c.name) + " InProcess=" + in_process +
                      (replace ? " --replace" : " appending"));

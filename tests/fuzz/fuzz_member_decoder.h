@@ -10,6 +10,7 @@
 #include <string>
 
 #include "archive/arc_decoders.h"
+#include "archive/member_decoders.h"
 
 namespace tenvo::fuzz {
 
