@@ -143,7 +143,7 @@ TEST(MemberDirectoriesTest, RarOldHeadersWithCommentsAndSubBlocks) {
                       static_cast<uInt>((covered == 0 ? head.size() + 2 : covered) - 2));
     return std::string{static_cast<char>(crc & 0xFF), static_cast<char>((crc >> 8) & 0xFF)} + head;
   };
-  auto le = [](std::uint32_t value, int bytes) {
+  auto le = [](std::uint64_t value, int bytes) {
     std::string out;
     for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
     return out;
