@@ -1,6 +1,7 @@
 #include "app/exit_handler.h"
 
 #include "base/io_error.h"
+#include "dos/dos_services.h"
 #include "runtime/text_file.h"
 #include "runtime/text_helpers.h"
 
@@ -41,7 +42,12 @@ void ExitHandler(int exit_code, std::optional<FaultLocation> fault, bool path_to
     ShortString<79> message = ExitMessage(exit_code, path_too_long);
     console.WriteLn("Error encountered, number " + DecimalText(exit_code) + ":");
     console.WriteLn(message);
-    if (!reason.empty()) console.WriteLn(reason);
+    if (!reason.empty()) {
+      // A reason names files by their host paths, as the host spells them.
+      ConsoleTextIsHosts(true);
+      console.WriteLn(reason);
+      ConsoleTextIsHosts(false);
+    }
   }
 }
 

@@ -40,7 +40,10 @@ void WriteHelp(std::string_view config_path) {
   console.WriteLn("  --              end of the options");
   console.WriteLn();
   console.Write("Configuration file: ");
+  // The host's own path, which a UTF-8 terminal shows as it is.
+  ConsoleTextIsHosts(true);
   console.Write(config_path);
+  ConsoleTextIsHosts(false);
   console.WriteLn();
   console.WriteLn();
   console.WriteLn("Problems, warnings and the counts of a run go to standard error; a run with");

@@ -92,6 +92,8 @@ void RunTenvo() {
   // that differ only in letter case the one typed wins. A name that names a file is that
   // file, whatever characters it holds: an upload hook's "b*.zip" is one upload.
   FileEntry entry;
+  SetSearchOrder(CurrentListingStyle().directory_order ? SearchOrder::kDirectory
+                                                       : SearchOrder::kName);
   FindFirstEntry(input.spelled, kAttrArchive, entry,
                  input.directory_given ? SearchNames::kPattern : SearchNames::kLiteralFirst);
   if (DosErrorCode() != 0) Stop(kExitNoFiles);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "archive/extractor_table.h"
 #include "base/io_error.h"
 #include "runtime/byte_file.h"
 
@@ -135,12 +136,20 @@ ArchiveKind IdentifyArchive(const Str255& path) {
 
   // Bytes past the end of a short file stay zero: no stub row ends in zero bytes, so a short
   // file can never pass for a self-extracting stub.
-  char header[kHeaderSize] = {};
-  std::size_t read = file.Read(header, kHeaderSize);
-  std::fill(header + read, header + kHeaderSize, '\0');
+  static char start[kIdentificationStart];
+  std::size_t read = file.Read(start, kIdentificationStart);
+  std::fill(start + read, start + kIdentificationStart, '\0');
   file.Close();
   // A failed read or close is dropped: the walk decides on what was read.
   IoResult();
+  const char* header = start;
+
+  // The later families' signatures are longer than most of the table's and sit where the
+  // table's short ones could match by chance (a TAR's first bytes are a member's name, which
+  // may begin "HA" or "PK"): they come first, for the families the configuration turned on.
+  ArchiveKind later = IdentifyLaterFamily(reinterpret_cast<const unsigned char*>(start), read);
+  if (later == "7Z" && !ExtractorCommand(ArchiveFamily::k7z).Empty()) return later;
+  if (later == "TAR" && !ExtractorCommand(ArchiveFamily::kTar).Empty()) return later;
 
   Str255 header_hex = HexOfText(Str255(std::string_view(header, kHeaderSize)),
                                 static_cast<std::uint8_t>(kHeaderSize));

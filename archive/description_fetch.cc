@@ -8,8 +8,10 @@
 #include <string_view>
 
 #include "archive/description_members.h"
+#include "archive/description_names.h"
 #include "archive/extractor_run.h"
 #include "archive/extractor_table.h"
+#include "archive/library_members.h"
 #include "archive/member_directories.h"
 #include "archive/member_read.h"
 #include "archive/scratch_room.h"
@@ -32,36 +34,45 @@ Extraction RunAndCheckRoom(const Str255& path, const char* name, const Str255& c
   return got;
 }
 
-// Today's two tries: FILE_ID.DIZ, and only when that brings nothing DESC.SDI. False when an
-// extractor stopped at its time limit, which ends the tries for this file.
-bool FetchByExtractor(const Str255& path, const Str255& command, bool diz_free, bool sdi_free,
+// The names in order, each only when the one before brought nothing. False when an extractor
+// stopped at its time limit, which ends the tries for this file.
+bool FetchByExtractor(const Str255& path, const Str255& command, const ScratchFree& free,
                       FetchedDescription& fetched) {
-  Extraction got = diz_free ? RunAndCheckRoom(path, kFileIdDiz, command) : Extraction::kAbsent;
-  if (got == Extraction::kPresent) {
-    fetched.file = kFileIdDiz;
-  } else if (got == Extraction::kAbsent) {
-    // The first run may have left anything under either name (a folder, an unreadable
-    // file): it goes before the second.
-    sdi_free = ClearAfterExtraction(kDescSdi);
-    got = sdi_free ? RunAndCheckRoom(path, kDescSdi, command) : Extraction::kAbsent;
-    if (got == Extraction::kPresent) fetched.file = kDescSdi;
+  for (int k = 0; k < DescriptionFileCount(); ++k) {
+    const char* name = kDescriptionNames[DescriptionFileAt(k)];
+    // The run before may have left anything under any name (a folder, an unreadable file):
+    // it goes before the next.
+    bool is_free = k == 0 ? free.free[DescriptionFileAt(k)] : ClearAfterExtraction(name);
+    if (!is_free) continue;
+    Extraction got = RunAndCheckRoom(path, name, command);
+    if (got == Extraction::kPresent) {
+      fetched.file = name;
+      fetched.ansi = name == kFileIdAns;
+      return true;
+    }
+    if (got == Extraction::kStopped) return false;
   }
-  return got != Extraction::kStopped;
+  return true;
 }
 
 // An archive whose directory cannot be read: its family's "?" line (or its command where
-// there is none), then its further extractors in their order, each asked for both names as
+// there is none), then its further extractors in their order, each asked for the names as
 // they are, until one gives a file.
-void FetchUnread(const Str255& path, ArchiveFamily family, const Str255& first, bool diz_free,
-                 bool sdi_free, FetchedDescription& fetched) {
-  bool go_on = FetchByExtractor(path, first, diz_free, sdi_free, fetched);
+void FetchUnread(const Str255& path, ArchiveFamily family, const Str255& first,
+                 const ScratchFree& free, FetchedDescription& fetched) {
+  bool go_on = FetchByExtractor(path, first, free, fetched);
   for (int index = 0; go_on && fetched.file == nullptr && index < FurtherExtractorCount(family);
        ++index) {
-    // What the runs before left, under either name or any other, goes before these.
-    diz_free = ClearAfterExtraction(kFileIdDiz);
-    sdi_free = ClearAfterExtraction(kDescSdi);
-    if (!diz_free && !sdi_free) return;
-    go_on = FetchByExtractor(path, FurtherExtractor(family, index), diz_free, sdi_free, fetched);
+    // What the runs before left, under any name, goes before these.
+    ScratchFree cleared;
+    bool any = false;
+    for (int k = 0; k < DescriptionFileCount(); ++k) {
+      int file = DescriptionFileAt(k);
+      cleared.free[file] = ClearAfterExtraction(kDescriptionNames[file]);
+      any = any || cleared.free[file];
+    }
+    if (!any) return;
+    go_on = FetchByExtractor(path, FurtherExtractor(family, index), cleared, fetched);
   }
 }
 
@@ -146,32 +157,52 @@ bool ExtractionMatches(const Str255& path, const char* scratch, const Descriptio
 }
 
 // The tries the archive's own directory calls for: only a member it lists is asked for, under
-// its stored spelling; a ZIP's stored or deflated member, and an ARC, PAK or ZOO member of a
-// method the program decodes, is read here, any other (or one whose data does not match)
-// extracted, and what the extractor leaves is checked against the directory.
+// its stored spelling; a ZIP's stored or deflated member is read here, any other (or one whose
+// data does not match) extracted, and what the extractor leaves is checked against the
+// directory.
 void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& command,
-                 const DescriptionMembers& members, bool diz_free, bool sdi_free,
+                 const DescriptionMembers& members, const ScratchFree& scratch,
                  FetchedDescription& fetched) {
   struct Try {
     const char* name;
     const DescriptionMember& member;
     bool free;
   };
-  const Try tries[] = {{kFileIdDiz, members.diz, diz_free}, {kDescSdi, members.sdi, sdi_free}};
+  // The configured names in order; an archive's directory decides which of them run.
+  const Try all[kDescriptionNameCount] = {{kFileIdDiz, members.diz, scratch.free[0]},
+                                          {kDescSdi, members.sdi, scratch.free[1]},
+                                          {kFileIdAns, members.ans, scratch.free[2]}};
+  const Try* tries[kDescriptionNameCount] = {};
+  int try_count = DescriptionFileCount();
+  for (int k = 0; k < try_count; ++k) tries[k] = &all[DescriptionFileAt(k)];
   bool extracted_before = false;
-  for (const Try& t : tries) {
+  for (int k = 0; k < try_count; ++k) {
+    const Try& t = *tries[k];
     if (t.member.count == 0) continue;
     // A folder, a link or a device of the name never leaves a file of that name at the top
     // (a file of the name as well would be a second member, and such archives never get
-    // here), so its run can decide nothing but whether a later try happens: only FILE_ID.DIZ
-    // with a DESC.SDI file listed after it still goes to the extractor, whose run, should it
-    // leave too much, ends the tries as it always did.
-    bool decides = &t.member == &members.diz && members.sdi.count > 0 && members.sdi.plain_file;
+    // here), so its run can decide nothing but whether a later try happens: only one with a
+    // file of a later name listed after it (FILE_ID.DIZ before DESC.SDI, in the built-in
+    // order) still goes to the extractor, whose run, should it leave too much, ends the tries
+    // as it always did.
+    bool decides = false;
+    for (int later = k + 1; later < try_count; ++later) {
+      decides = decides || (tries[later]->member.count > 0 && tries[later]->member.plain_file);
+    }
     if (!t.member.plain_file && !decides) continue;
     // A scratch name that stays taken gives no description, read here or extracted: as
     // ever, what holds the name could be taken for what the archive holds.
     if (!t.free && !extracted_before) continue;
-    if (ReadInProcess(path, kind, t.member, fetched)) return;
+    // RAR 2.9 on and 7-Zip: the archive library, in a bounded child.
+    if (LibraryMemberReadable(kind, t.member) && ReadLibraryMember(path, t.member, fetched.bytes)) {
+      fetched.in_memory = true;
+      fetched.ansi = t.name == kFileIdAns;
+      return;
+    }
+    if (ReadInProcess(path, kind, t.member, fetched)) {
+      fetched.ansi = t.name == kFileIdAns;
+      return;
+    }
     // The family's command, then its further extractors: only for a plain file, whose
     // extraction can be checked against the directory, and not for an encrypted one, which
     // no extractor can unpack without the password. A folder, a link or a device still goes
@@ -183,10 +214,12 @@ void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& comm
     // A RAR member compressed by RAR 1.5 or 2.0 (version below 29), or one after the first of
     // a solid archive, is what the fast first extractor of RAR often cannot unpack: the
     // further ones come first for it, and the family's command last. A stored member (its
-    // packed size its size) any of them unpacks.
+    // packed size its size) any of them unpacks. A RAR 5 member (version 50 and up) the first
+    // cannot unpack at all.
     bool compressed = t.member.packed != t.member.size;
     bool further_first =
-        kind == "RAR" && further > 0 && ((compressed && t.member.method < 29) || t.member.solid);
+        kind == "RAR" && further > 0 &&
+        ((compressed && t.member.method < 29) || t.member.solid || t.member.method >= 50);
     for (int step = 0; step <= further; ++step) {
       int index = further_first ? (step < further ? step : -1) : step - 1;
       const Str255& extractor = index < 0 ? command : FurtherExtractor(family, index);
@@ -201,10 +234,17 @@ void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& comm
       }
       Extraction got = RunExtractorFor(path, t.member.stored_name, t.name, extractor);
       extracted_before = true;
+      // An extractor that keeps folders leaves a member of a folder under its stored path:
+      // it comes up to the scratch name, and is checked and read there like any other.
+      if (got == Extraction::kAbsent && t.member.depth > 0 &&
+          LiftScratchMember(t.member.stored_name.View(), t.name)) {
+        got = Extraction::kPresent;
+      }
       CheckRoomAfter(path, t.member, t.name, got);
       if (got == Extraction::kPresent) {
         if (!t.member.plain_file || ExtractionMatches(path, t.name, t.member)) {
           fetched.file = t.name;
+          fetched.ansi = t.name == kFileIdAns;
           return;
         }
       }
@@ -219,13 +259,19 @@ void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& comm
 bool ClearAfterExtraction(const char* name) {
   EmptyScratchFolder();
   // What the folder's emptying could not take (or, without a folder, the names themselves).
-  bool diz_free = RemoveScratchEntries(kFileIdDiz);
-  bool sdi_free = RemoveScratchEntries(kDescSdi);
-  return std::string_view(name) == kFileIdDiz ? diz_free : sdi_free;
+  // Only the names tried are the program's: a configuration without FILE_ID.ANS leaves any
+  // file of that name alone.
+  bool name_free = true;
+  for (int k = 0; k < DescriptionFileCount(); ++k) {
+    const char* scratch = kDescriptionNames[DescriptionFileAt(k)];
+    bool gone = RemoveScratchEntries(scratch);
+    if (std::string_view(scratch) == name) name_free = gone;
+  }
+  return name_free;
 }
 
 void FetchDescription(const Str255& path, const ArchiveKind& kind, const Str255& command,
-                      bool diz_free, bool sdi_free, FetchedDescription& fetched) {
+                      const ScratchFree& free, FetchedDescription& fetched) {
   fetched = FetchedDescription();
   if (ReadsArchivesInProcess()) {
     DescriptionMembers members;
@@ -240,15 +286,27 @@ void FetchDescription(const Str255& path, const ArchiveKind& kind, const Str255&
       }
     }
     // Two members of one name in different case are left to the extractor, which decides
-    // which of them is the description as it always did.
-    if (listed && members.diz.count <= 1 && members.sdi.count <= 1) {
+    // which of them is the description as it always did; only the names tried count.
+    bool at_top = false, twice = false;
+    for (int k = 0; k < DescriptionFileCount(); ++k) {
+      const DescriptionMember& member = members.Of(DescriptionFileAt(k));
+      at_top = at_top || member.count > 0;
+      twice = twice || member.count > 1;
+    }
+    // With none at the top, the shallowest in a folder, where the configuration asks for it.
+    if (listed && !at_top && members.folder.count > 0 && DescriptionsInFolders()) {
+      DescriptionMembers in_folder;
+      in_folder.Of(members.folder_name) = members.folder;
+      members = in_folder;
+    }
+    if (listed && !twice) {
       // A file taken for ARC whose directory is LHarc's goes to the LHA extractors, which
       // read it, unless the configuration turned LHA off; the ARC ones cannot.
       ArchiveFamily read_family = ArchiveFamily::kLha;
       bool as_read = !(read_as == kind) && FamilyOfKind(read_as, read_family) &&
                      !ExtractorCommand(read_family).Empty();
       FetchListed(path, as_read ? read_as : kind, as_read ? ExtractorCommand(read_family) : command,
-                  members, diz_free, sdi_free, fetched);
+                  members, free, fetched);
       return;
     }
   }
@@ -260,10 +318,10 @@ void FetchDescription(const Str255& path, const ArchiveKind& kind, const Str255&
   const Str255& first =
       known && !UnlistedExtractor(family).Empty() ? UnlistedExtractor(family) : command;
   if (known && ReadsArchivesInProcess()) {
-    FetchUnread(path, family, first, diz_free, sdi_free, fetched);
+    FetchUnread(path, family, first, free, fetched);
     return;
   }
-  FetchByExtractor(path, first, diz_free, sdi_free, fetched);
+  FetchByExtractor(path, first, free, fetched);
 }
 
 }  // namespace tenvo

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "archive/archive_bytes.h"
+#include "archive/description_names.h"
 #include "base/short_string.h"
 
 namespace tenvo {
@@ -29,21 +30,75 @@ struct DescriptionMember {
   // ZIP: where its local header starts, in the file; ARC, LHA, ARJ and ZOO: where its packed
   // data starts.
   std::int64_t data_offset = 0;
+  int depth = 0;  // folders above it: 0 at the top
 };
 
-// Both description members, FILE_ID.DIZ first.
+// The description members at the top, one for each name, and the shallowest plain file of a
+// name the configuration tries in a folder (the first in the archive's order among equals).
 struct DescriptionMembers {
   DescriptionMember diz;
   DescriptionMember sdi;
+  DescriptionMember ans;
+  DescriptionMember folder;     // count 0: none
+  int folder_name = 0;          // its name's index into kDescriptionNames
+  DescriptionMember candidate;  // the folder member a reader is filling in
+  int candidate_name = 0;
+
+  // The member at the top of the name of that index into kDescriptionNames.
+  DescriptionMember& Of(int index) { return index == 0 ? diz : index == 1 ? sdi : ans; }
+  const DescriptionMember& Of(int index) const { return index == 0 ? diz : index == 1 ? sdi : ans; }
 };
 
-// The member of that name in some letter case, counted; the record to fill when it is the
-// first of its name, null for any other name or a later one.
+// The folders above a member of that stored path, "/" or "\" between them; -1 when a part
+// of the path is empty, "." or "..", or holds a drive's colon: such a path could lead out of
+// the folder it is extracted into, and is never asked for.
+inline int FolderDepth(std::string_view path) {
+  int depth = 0;
+  for (std::size_t start = 0;;) {
+    std::size_t end = path.find_first_of("/\\", start);
+    std::string_view part = path.substr(start, end == std::string_view::npos ? end : end - start);
+    if (part.empty() || part == "." || part == ".." || part.find(':') != std::string_view::npos) {
+      return -1;
+    }
+    if (end == std::string_view::npos) return depth;
+    ++depth;
+    start = end + 1;
+  }
+}
+
+// Takes the candidate a reader filled in when it is a plain file shallower than the folder
+// member so far. Called before each member is counted and once the directory is read.
+inline void SettleFolderMember(DescriptionMembers& members) {
+  DescriptionMember& c = members.candidate;
+  if (c.count > 0 && c.plain_file &&
+      (members.folder.count == 0 || c.depth < members.folder.depth)) {
+    members.folder = c;
+    members.folder_name = members.candidate_name;
+  }
+  c = DescriptionMember();
+}
+
+// The member of that stored path, counted: the record to fill when it is the first of its
+// name at the top or a file of such a name in a folder, null for any other name or a later
+// one at the top.
 inline DescriptionMember* CountMember(DescriptionMembers& members, std::string_view name) {
-  DescriptionMember* member = nullptr;
-  if (IsNameInAnyCase(name, "FILE_ID.DIZ")) member = &members.diz;
-  if (IsNameInAnyCase(name, "DESC.SDI")) member = &members.sdi;
-  if (member == nullptr || member->count++ > 0) return nullptr;
+  SettleFolderMember(members);
+  int index = DescriptionNameIndex(name);
+  DescriptionMember* member = index < 0 ? nullptr : &members.Of(index);
+  if (member == nullptr) {
+    std::size_t last = name.find_last_of("/\\");
+    if (last == std::string_view::npos || name.size() > Str255::kCapacity) return nullptr;
+    int base = DescriptionNameIndex(name.substr(last + 1));
+    if (base < 0 || !IsDescriptionFile(base)) return nullptr;
+    int depth = FolderDepth(name);
+    if (depth < 1) return nullptr;
+    members.candidate.count = 1;
+    members.candidate.depth = depth;
+    members.candidate.stored_name = name;
+    members.candidate_name = base;
+    return &members.candidate;
+  }
+  if (member->count++ > 0) return nullptr;
   member->stored_name = name;
   return member;
 }

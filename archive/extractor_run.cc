@@ -21,7 +21,7 @@ struct KindEntry {
 };
 
 // Kinds are compared exactly, letter case included. "Error" and the empty kind have no row.
-constexpr std::array<KindEntry, 13> kEntryForKind = {{
+constexpr std::array<KindEntry, 15> kEntryForKind = {{
     {"ARC", ArchiveFamily::kArc},
     {"ARJ", ArchiveFamily::kArj},
     {"LHA", ArchiveFamily::kLha},
@@ -35,6 +35,8 @@ constexpr std::array<KindEntry, 13> kEntryForKind = {{
     {"HPACK", ArchiveFamily::kHpack},
     {"HYPER", ArchiveFamily::kHyper},
     {"SQZ", ArchiveFamily::kSqz},
+    {"7Z", ArchiveFamily::k7z},
+    {"TAR", ArchiveFamily::kTar},
 }};
 
 }  // namespace

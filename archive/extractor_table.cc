@@ -29,15 +29,19 @@ constexpr std::array<FamilyDefault, kArchiveFamilyCount> kDefaults = {{
     {"hpack x -oa -r", "unHPACK"},
     {"hyper -xo", "unHYPER"},
     {"sqz e /o1", "unSQZ"},
+    {"", "un7Z"},
+    {"", "unTAR"},
 }};
 
 constexpr bool EveryFamilyHasItsDefault() {
-  for (const FamilyDefault& family : kDefaults) {
-    if (family.command.empty() || family.key.empty()) return false;
+  for (std::size_t i = 0; i < kDefaults.size(); ++i) {
+    bool later = i >= static_cast<std::size_t>(ArchiveFamily::k7z);
+    if (kDefaults[i].command.empty() != later || kDefaults[i].key.empty()) return false;
   }
   return true;
 }
-static_assert(EveryFamilyHasItsDefault(), "one default and one key for each of the families");
+static_assert(EveryFamilyHasItsDefault(),
+              "one key for each of the families, and a default for each but 7-Zip and TAR");
 
 Str255 table[kArchiveFamilyCount];
 Str255 further[kArchiveFamilyCount][kMostFurtherExtractors];

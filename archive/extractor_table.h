@@ -1,4 +1,4 @@
-// The extractor commands of the thirteen archive families, with their built-in defaults, and
+// The extractor commands of the fifteen archive families, with their built-in defaults, and
 // the extractors' time limit; the configuration file's lines may change them.
 #ifndef TENVO_ARCHIVE_EXTRACTOR_TABLE_H_
 #define TENVO_ARCHIVE_EXTRACTOR_TABLE_H_
@@ -9,9 +9,26 @@
 
 namespace tenvo {
 
-enum class ArchiveFamily { kArc, kArj, kHap, kLha, kPak, kRar, kUc2, kZip, kZoo, kHa, kHpack,
-                           kHyper, kSqz };
-constexpr int kArchiveFamilyCount = 13;
+// The last two, 7-Zip and TAR, have no built-in command: a configuration without their lines
+// leaves them unknown, as they always were, and identification does not look for them.
+enum class ArchiveFamily {
+  kArc,
+  kArj,
+  kHap,
+  kLha,
+  kPak,
+  kRar,
+  kUc2,
+  kZip,
+  kZoo,
+  kHa,
+  kHpack,
+  kHyper,
+  kSqz,
+  k7z,
+  kTar
+};
+constexpr int kArchiveFamilyCount = 15;
 
 // Every family back to its built-in command, and the time limit to its default.
 void ResetExtractorTable();

@@ -17,10 +17,6 @@ namespace {
 
 constexpr std::size_t kLongestBlockHeader = 64 * 1024;
 
-bool IsRoot(std::string_view name) {
-  return name.find_first_of("\\/") == std::string_view::npos;
-}
-
 bool CrcOfFirst(const unsigned char* h, std::size_t length) {
   return (crc32(0L, h + 2, static_cast<uInt>(length - 2)) & 0xFFFF) == Le16(h);
 }
@@ -78,18 +74,23 @@ bool ReadRar4(ByteFile& file, std::int64_t size, DescriptionMembers& members) {
       std::string_view name(reinterpret_cast<const char*>(h + name_at), name_size);
       name = name.substr(0, name.find('\0'));  // a Unicode name follows a NUL
       bool folder = (flags & 0xE0) == 0xE0;
-      if (IsRoot(name)) {
-        if (DescriptionMember* member = CountMember(members, name)) {
-          member->packed = packed;
-          member->size = unpacked;
-          member->crc32 = Le32(h + 16);
-          member->has_crc32 = true;
-          member->method = h[24];  // the version needed to unpack it: 15, 20, 29...
-          member->encrypted = (flags & 0x04) != 0;
-          member->plain_file = !folder && (flags & 0x03) == 0;  // not split over volumes
-          member->solid = solid_archive && (flags & 0x10) != 0;
+      if (DescriptionMember* member = CountMember(members, name)) {
+        member->packed = packed;
+        member->size = unpacked;
+        member->crc32 = Le32(h + 16);
+        member->has_crc32 = true;
+        member->method = h[24];  // the version needed to unpack it: 15, 20, 29...
+        member->encrypted = (flags & 0x04) != 0;
+        member->plain_file = !folder && (flags & 0x03) == 0;  // not split over volumes
+        member->solid = solid_archive && (flags & 0x10) != 0;
+        // RAR 1.5 to 4 keep DOS's "\\" between folders; extractors are asked with "/".
+        if (member->depth > 0) {
+          Str255 asked;
+          for (char c : member->stored_name.View()) asked.Append(c == '\\' ? '/' : c);
+          member->stored_name = asked;
         }
       }
+
       data = packed;
     } else if (type == 0x7B) {
       return true;
@@ -173,18 +174,17 @@ bool ReadRar5(ByteFile& file, std::int64_t size, DescriptionMembers& members) {
         if (Vint(h, record_end, e, record_type) && record_type == 1) encrypted = true;
         e = record_end;
       }
-      if (IsRoot(name)) {
-        if (DescriptionMember* member = CountMember(members, name)) {
-          member->packed = static_cast<std::int64_t>(data);
-          member->size = static_cast<std::int64_t>(unpacked);
-          member->crc32 = crc;
-          member->has_crc32 = (file_flags & 0x04) != 0;
-          member->method = static_cast<std::uint16_t>(50 + (compression & 0x3F));
-          member->encrypted = encrypted;
-          member->plain_file = !(file_flags & 0x01) && !(file_flags & 0x08) && !(flags & 0x18);
-          member->solid = solid_archive && (compression & 0x40) != 0;
-        }
+      if (DescriptionMember* member = CountMember(members, name)) {
+        member->packed = static_cast<std::int64_t>(data);
+        member->size = static_cast<std::int64_t>(unpacked);
+        member->crc32 = crc;
+        member->has_crc32 = (file_flags & 0x04) != 0;
+        member->method = static_cast<std::uint16_t>(50 + (compression & 0x3F));
+        member->encrypted = encrypted;
+        member->plain_file = !(file_flags & 0x01) && !(file_flags & 0x08) && !(flags & 0x18);
+        member->solid = solid_archive && (compression & 0x40) != 0;
       }
+
     } else if (type == 5) {
       return true;
     }
@@ -212,9 +212,10 @@ bool ReadRarDirectory(ByteFile& file, DescriptionMembers& members) {
   return false;
 }
 
-bool ReadMemberDirectory(const ArchiveKind& kind, ByteFile& file, DescriptionMembers& members,
+namespace {
+
+bool ReadDirectoryOfKind(const ArchiveKind& kind, ByteFile& file, DescriptionMembers& members,
                          ArchiveKind* read_as) {
-  if (read_as != nullptr) *read_as = kind;
   if (kind == "ZIP") return ReadZipDirectory(file, members);
   if (kind == "ARJ") return ReadArjDirectory(file, members);
   if (kind == "LHA") return ReadLhaDirectory(file, members);
@@ -228,8 +229,20 @@ bool ReadMemberDirectory(const ArchiveKind& kind, ByteFile& file, DescriptionMem
   }
   if (kind == "ZOO") return ReadZooDirectory(file, members);
   if (kind == "RAR") return ReadRarDirectory(file, members);
+  if (kind == "7Z") return Read7zDirectory(file, members);
+  if (kind == "TAR") return ReadTarDirectory(file, members);
   members = DescriptionMembers();
   return false;
+}
+
+}  // namespace
+
+bool ReadMemberDirectory(const ArchiveKind& kind, ByteFile& file, DescriptionMembers& members,
+                         ArchiveKind* read_as) {
+  if (read_as != nullptr) *read_as = kind;
+  bool read = ReadDirectoryOfKind(kind, file, members, read_as);
+  SettleFolderMember(members);
+  return read;
 }
 
 }  // namespace tenvo

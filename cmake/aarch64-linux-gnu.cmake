@@ -21,6 +21,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # and gets zlib's security updates, instead of carrying a copy of its own.
 set(ZLIB_LIBRARY /usr/lib/aarch64-linux-gnu/libz.so CACHE FILEPATH "arm64 zlib")
 set(ZLIB_INCLUDE_DIR /usr/include CACHE PATH "zlib.h for every architecture")
+# Debian's arm64 libarchive (libarchive-dev:arm64) alike: the package then depends on
+# libarchive13.
+set(LibArchive_LIBRARY /usr/lib/aarch64-linux-gnu/libarchive.so CACHE FILEPATH "arm64 libarchive")
+set(LibArchive_INCLUDE_DIR /usr/include CACHE PATH "archive.h for every architecture")
 
 # CTest runs the target's test programs through the emulator; the end-to-end tests use the
 # same emulator to start the built tenvo. qemu finds the target's loader in the cross root
@@ -28,7 +32,7 @@ set(ZLIB_INCLUDE_DIR /usr/include CACHE PATH "zlib.h for every architecture")
 # names the arm64 C library of the multiarch packages (installed with zlib1g-dev:arm64) where
 # they are installed: a loader of one build of the C library with the libc.so.6 of another,
 # under which a forked child never reaches its exec. LD_LIBRARY_PATH keeps the C and C++
-# libraries in the cross root, and after it the multiarch directory gives zlib; host programs
+# libraries in the cross root, and after it the multiarch directory gives zlib and libarchive; host programs
 # that inherit it pass over the arm64 files they find there.
 find_program(TENVO_QEMU_AARCH64 NAMES qemu-aarch64-static qemu-aarch64)
 if(TENVO_QEMU_AARCH64)

@@ -8,6 +8,7 @@
 #include "base/io_error.h"
 #include "base/stop.h"
 #include "base/sysop_report.h"
+#include "config/description_settings.h"
 #include "dos/dos_services.h"
 #include "listing/listing_style.h"
 #include "runtime/file_helpers.h"
@@ -37,6 +38,7 @@ void ApplyConfigLine(const Str255& config_path, const Str80& line) {
   if (line.Length() <= kLongestIgnoredLine && !off) return;
   if (key.Empty()) return;
   if (ApplyListingStyleLine(config_path, key, value)) return;
+  if (ApplyDescriptionSetting(config_path, key, value)) return;
   ApplyExtractorSetting(key, off ? Str80() : value);
 }
 
@@ -71,6 +73,7 @@ Str255 ConfigFilePathAsSpelled() {
 void LoadConfigurationFrom(const Str255& config_path, bool must_exist) {
   ResetExtractorTable();
   ResetListingStyle();
+  ResetDescriptionSettings();
   if (!FileExists(config_path)) {
     if (!must_exist) return;
     // Named by the sysop, so a missing one is a mistake, not the built-in defaults.

@@ -3,6 +3,7 @@
 #ifndef TENVO_DOS_CP437_NAMES_H_
 #define TENVO_DOS_CP437_NAMES_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,18 @@ namespace tenvo {
 // never reach a terminal. ASCII and bytes that are not valid UTF-8 are kept as they are.
 // One character gives one byte, so widths count characters.
 std::string HostNameToCp437(std::string_view host_name);
+
+// A host name as a listing that keeps the host's spelling writes it: valid UTF-8 stays UTF-8,
+// but for the C1 controls, which become "_" as the C0 ones do later; bytes that are not valid
+// UTF-8 are kept. CharacterCount gives its width: a valid sequence is one character, so is
+// every other byte.
+std::string HostNameForListing(std::string_view host_name);
+std::size_t CharacterCount(std::string_view text);
+
+// A CP437 byte as UTF-8, the character DOS shows for it (0xC4 is U+2500), into OUT (room for 3
+// bytes); tab, LF and CR stay as they are, and every other control byte is its glyph. Returns
+// the number of bytes written.
+std::size_t Cp437CharToUtf8(unsigned char byte, char* out);
 
 }  // namespace tenvo
 

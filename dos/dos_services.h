@@ -53,7 +53,8 @@ struct SearchState {
 // One match of the directory search. The name is the host name with a-z upper-cased; a name
 // that is not in 8.3 form is kept whole. The size is the host size, also at 2 GiB and more.
 // The host name is the same name as the host spells it, for a listing that shows names that
-// way; file operations take the DOS name, which the search has already tied to this entry.
+// way (on POSIX its UTF-8, which a listing for a UTF-8 system keeps); file operations take the
+// DOS name, which the search has already tied to this entry.
 struct FileEntry {
   SearchState search;
   std::uint8_t attributes = 0;
@@ -62,6 +63,7 @@ struct FileEntry {
   std::int64_t size = 0;
   Str255 name;
   Str255 host_name;
+  std::size_t host_name_width = 0;  // the host name's characters, which may be several bytes
 };
 
 struct DateTimeParts {
@@ -70,6 +72,12 @@ struct DateTimeParts {
 
 // Outcome of the last search, attribute or run service: 0 on success, else a DOS error code.
 int DosErrorCode();
+
+// The order in which the directory search returns the files of one directory: by their names
+// as the listing shows them (without regard to letter case, then by the host's bytes), the
+// same on every host; or as the host's directory hands them out.
+enum class SearchOrder { kName, kDirectory };
+void SetSearchOrder(SearchOrder order);
 
 // How the search reads the last component of its pattern.
 enum class SearchNames {
@@ -227,6 +235,10 @@ void DeclareScratchName(std::string_view name);
 // Removes every entry of a scratch name from the scratch folder, as erasing it does; true
 // when none is left.
 bool RemoveScratchEntries(std::string_view name);
+// Moves the plain file an extractor left at STORED_PATH ("/" or "\\" between folders) inside
+// the scratch folder to the scratch name at its top, which must be free; never through a link.
+// False, and nothing moved, when there is no such file.
+bool LiftScratchMember(std::string_view stored_path, std::string_view scratch_name);
 
 // While held, a file opened for reading only stays open after it is closed, and opening it
 // again is served from that same open file and its first bytes, without asking the host
@@ -269,8 +281,15 @@ int DosTruncate(int handle);
 // Commits what was written to the handle to the disk itself, as DOS's commit-file service does.
 int DosCommit(int handle);
 
-// Standard output. A failed console write is dropped: it never stops the run.
+// Standard output. A failed console write is dropped: it never stops the run. The report is
+// text in the listing's code page; on a terminal that shows another character set (UTF-8 on
+// POSIX, any code page on a Windows console) it is shown as DOS showed it: converted, so the
+// box line reads as a line and no byte can form a control sequence there. Written to a file
+// or a pipe, or to a terminal of the C locale, every byte goes out as it is.
 void ConsoleWrite(const char* bytes, std::size_t count);
+// Whether the console text that follows is the host's own (a path as the host spells it, the
+// help that names one) rather than the report: that text is never converted.
+void ConsoleTextIsHosts(bool hosts);
 // The sysop's channel, standard error: one line, its line end added. A failed write is
 // dropped like a console write.
 void SysopWrite(std::string_view line);
@@ -282,9 +301,6 @@ std::string WholePathForMessage(std::string_view dos_path);
 // The host path of the entry the search has just found, for a message to the sysop: its
 // folder's path resolved, and its name as the host spells it.
 std::string FoundPathForMessage(const FileEntry& entry);
-// True when the console's character set is UTF-8 (on POSIX, the locale's), whether standard
-// output is a terminal, a pipe or a file.
-bool ConsoleIsUtf8();
 
 // A user break (Ctrl-C, SIGTERM) is noticed at the next service call, which then calls the
 // handler (it does not return). While a child program runs, the break waits for its end.

@@ -24,6 +24,7 @@
 #include "dos/dos_internal.h"
 #include "dos/dos_services.h"
 #include "dos/host_paths.h"
+#include "dos/name_order.h"
 #include "dos/posix_internal.h"
 #include "dos/wildcard_match.h"
 
@@ -74,77 +75,115 @@ void PackHostTime(time_t t, std::uint16_t& date, std::uint16_t& time_of_day) {
   PackDateTime(local, known, date, time_of_day);
 }
 
+// The names side by side in one buffer, each ended by a NUL (no host name holds one): a
+// directory of 100,000 names costs their bytes, not an object each.
+class NameTable {
+ public:
+  void Add(std::string_view name) {
+    starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+    bytes_.append(name);
+    bytes_ += '\0';
+  }
+  std::size_t Size() const { return starts_.size(); }
+  const char* operator[](std::size_t i) const { return bytes_.data() + starts_[i]; }
+
+ private:
+  std::string bytes_;
+  std::vector<std::uint32_t> starts_;
+};
+
+// The search's own state behind SearchState::directory: the directory, held open, and the
+// names that match the pattern, in the order the search returns them.
+struct HostSearch {
+  DIR* dir = nullptr;
+  NameTable names;                   // as the directory hands them out
+  std::vector<std::uint32_t> order;  // the order the search returns them in
+  std::size_t next = 0;
+};
+
+void CloseSearch(SearchState& search) {
+  auto* host = static_cast<HostSearch*>(search.directory);
+  if (host == nullptr) return;
+  if (host->dir != nullptr) closedir(host->dir);
+  delete host;
+  search.directory = nullptr;
+}
+
+// True when the search returns the entry: it leads somewhere and its attributes pass.
+bool Listed(int dir_fd, const char* host_name, std::uint8_t mask, struct stat& st) {
+  return fstatat(dir_fd, host_name, &st, 0) == 0 &&  // a link that leads nowhere
+         PassesMask(AttributesOf(host_name, st), mask);
+}
+
 // Fills the entry from a host entry of the search's directory; false when the search does
 // not return it (a link that leads nowhere, an attribute the mask leaves out).
 bool TakeEntry(FileEntry& entry, int dir_fd, const char* host_name) {
   struct stat st;
-  if (fstatat(dir_fd, host_name, &st, 0) != 0) return false;  // a link that leads nowhere
-  std::uint8_t attributes = AttributesOf(host_name, st);
-  if (!PassesMask(attributes, entry.search.mask)) return false;
+  if (!Listed(dir_fd, host_name, entry.search.mask, st)) return false;
   // Shown in the listing's code page; the host name itself serves every file operation.
   std::string shown = HostNameToCp437(host_name);
   std::string upper = host::AsciiUpper(shown);
-  entry.attributes = attributes;
+  entry.attributes = AttributesOf(host_name, st);
   entry.size = st.st_size;
   PackHostTime(st.st_mtim.tv_sec, entry.date, entry.time);
   entry.name.Assign(upper);
-  entry.host_name.Assign(shown);
+  entry.host_name.Assign(HostNameForListing(host_name));
+  entry.host_name_width = CharacterCount(entry.host_name.View());
   host::NoteFound(std::string(entry.search.dos_directory.View()) + upper,
                   entry.search.host_directory + "/" + host_name);
   return true;
 }
 
-void EndSearch(FileEntry& entry) {
-  closedir(static_cast<DIR*>(entry.search.directory));
-  entry.search.directory = nullptr;
-  SetDosError(kDosNoMoreFiles);
-}
-
 void SearchNext(FileEntry& entry) {
-  DIR* dir = static_cast<DIR*>(entry.search.directory);
-  if (dir == nullptr) {
+  auto* host = static_cast<HostSearch*>(entry.search.directory);
+  if (host == nullptr) {
     SetDosError(kDosNoMoreFiles);
     return;
   }
-  int dir_fd = dirfd(dir);
+  int dir_fd = dirfd(host->dir);
   if (!entry.search.literal_name.empty()) {
     // The one entry the name names, whatever characters it holds: the search's only match.
     bool taken = TakeEntry(entry, dir_fd, entry.search.literal_name.c_str());
-    closedir(dir);
-    entry.search.directory = nullptr;
+    CloseSearch(entry.search);
     SetDosError(taken ? 0 : kDosNoMoreFiles);
     return;
   }
-  while (struct dirent* e = readdir(dir)) {
-    std::string_view host_name = e->d_name;
-    if (host_name == "." || host_name == "..") continue;
-    if (!MatchesSearch(entry.search, host_name)) continue;
-    if (!TakeEntry(entry, dir_fd, e->d_name)) continue;
+  while (host->next < host->order.size()) {
+    if (!TakeEntry(entry, dir_fd, host->names[host->order[host->next++]])) continue;
     SetDosError(0);
     return;
   }
-  EndSearch(entry);
+  CloseSearch(entry.search);
+  SetDosError(kDosNoMoreFiles);
 }
 
-// Two files of the search that differ only in letter case are one entry to every importer
-// once upper-cased: the sysop hears of each such pair once. The directory's table of names,
-// which the host layer keeps anyway, is read once at the start of the search.
-void WarnCaseTwins(const std::string& host_dir, const SearchState& search) {
-  const std::vector<std::string>& names = host::NamesOf(host_dir);
-  auto listed = [&](const std::string& name) {
-    struct stat st;
-    std::string path = host_dir == "/" ? "/" + name : host_dir + "/" + name;
-    return MatchesSearch(search, name) && stat(path.c_str(), &st) == 0 &&
-           PassesMask(AttributesOf(name, st), search.mask);
-  };
+// Reads the directory once: the names that match the pattern, in the search's order. Two files
+// the listing would show under one name are one entry to every importer: the sysop hears of
+// each such pair once.
+void ReadSearch(HostSearch& search, const std::string& host_dir, const SearchState& state) {
+  while (struct dirent* e = readdir(search.dir)) {
+    std::string_view host_name = e->d_name;
+    if (host_name == "." || host_name == "..") continue;
+    if (MatchesSearch(state, host_name)) search.names.Add(host_name);
+  }
+  const NameTable& names = search.names;
   std::string folder = ResolvedHostPath(host_dir);
   if (folder.back() != '/') folder += '/';
-  for (std::size_t i = 1; i < names.size(); ++i) {
-    if (host::AsciiUpper(names[i - 1]) != host::AsciiUpper(names[i])) continue;
-    if (!listed(names[i - 1]) || !listed(names[i])) continue;
-    Warn(folder + names[i - 1],
-         "differs only in letter case from " + names[i] + " (ListNames=host keeps them apart)");
-  }
+  int dir_fd = dirfd(search.dir);
+  auto about = [&](std::size_t i) {
+    return SearchName{HostNameToCp437(names[i]), names[i], HostNameForListing(names[i]), names[i]};
+  };
+  search.order = OrderNames(
+      names.Size(), [&](std::size_t i) { return HostNameToCp437(names[i]); },
+      [&](std::size_t i) { return std::string(names[i]); },
+      [&](std::size_t first, std::size_t second) {
+        struct stat st;
+        if (!Listed(dir_fd, names[first], state.mask, st) ||
+            !Listed(dir_fd, names[second], state.mask, st)) {
+          return;
+        }
+        Warn(folder + std::string(names[second]), LookAlikeReason(about(second), about(first)));
+      });
 }
 
 std::string ReadOwnExecutable() {
@@ -152,6 +191,48 @@ std::string ReadOwnExecutable() {
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};
   return std::string(buf, static_cast<std::size_t>(n));
+}
+
+// The locale's character set as the C library reads it from the environment (LC_ALL,
+// LC_CTYPE, LANG); the program's own locale is left as it was.
+bool LocaleIsUtf8() {
+  const char* saved = std::setlocale(LC_CTYPE, nullptr);
+  std::string restore = saved ? saved : "C";
+  bool is_utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const char* codeset = nl_langinfo(CODESET);
+    is_utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  }
+  std::setlocale(LC_CTYPE, restore.c_str());
+  return is_utf8;
+}
+
+// Someone reads the report on a UTF-8 terminal: it is shown as DOS showed it. A file or a pipe
+// gets the report's own bytes, whatever the locale, for the programs that read them.
+bool ConsoleShowsUtf8() {
+  static const bool utf8 = isatty(1) == 1 && LocaleIsUtf8();
+  return utf8;
+}
+
+bool& ConsoleHostText() {
+  static bool hosts = false;
+  return hosts;
+}
+
+// False when the text had to be dropped: a closed pipe or a full disk behind a redirection.
+bool WriteToConsole(const char* bytes, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = write(1, bytes + done, count - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR && !BreakPending()) {
+      continue;
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -243,10 +324,7 @@ void FindFirstEntry(std::string_view pattern, std::uint8_t mask, FileEntry& entr
                     SearchNames names) {
   PollBreak();
   ForgetExaminedFile();
-  if (entry.search.directory != nullptr) {
-    closedir(static_cast<DIR*>(entry.search.directory));
-    entry.search.directory = nullptr;
-  }
+  CloseSearch(entry.search);
   std::string_view text = pattern;
   std::size_t sep = text.find_last_of("\\:");
   std::string_view dos_dir =
@@ -268,7 +346,9 @@ void FindFirstEntry(std::string_view pattern, std::uint8_t mask, FileEntry& entr
     SetDosError(kDosPathNotFound);
     return;
   }
-  entry.search.directory = dir;
+  auto* search = new HostSearch;
+  search->dir = dir;
+  entry.search.directory = search;
   SetSearchPattern(last, entry.search);
   entry.search.mask = mask;
   entry.search.dos_directory.Assign(dos_dir);
@@ -284,10 +364,10 @@ void FindFirstEntry(std::string_view pattern, std::uint8_t mask, FileEntry& entr
   // No host name is longer than the patterns hold; one cut short would match other names.
   bool too_long = last.size() > Str255::kCapacity && entry.search.literal_name.empty();
   if (too_long) {
-    closedir(dir);
-    entry.search.directory = nullptr;
+    CloseSearch(entry.search);
   } else {
-    WarnCaseTwins(host_dir, entry.search);
+    // A name that names the upload needs no reading of its folder.
+    if (entry.search.literal_name.empty()) ReadSearch(*search, host_dir, entry.search);
     SearchNext(entry);
   }
   if (too_long || DosErrorCode() == kDosNoMoreFiles) {
@@ -435,17 +515,24 @@ void SetArguments(int argc, char** argv) {
 }
 
 void ConsoleWrite(const char* bytes, std::size_t count) {
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = write(1, bytes + done, count - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR && !BreakPending()) {
-      continue;
-    } else {
-      return;  // a closed pipe or a full disk behind a redirection: the text is dropped
+  if (ConsoleHostText() || !ConsoleShowsUtf8()) {
+    WriteToConsole(bytes, count);
+    return;
+  }
+  // Converted through a buffer of its own: the report of a fault must not need memory.
+  char converted[3 * 256];
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    used += Cp437CharToUtf8(static_cast<unsigned char>(bytes[i]), converted + used);
+    if (used + 3 > sizeof converted || i + 1 == count) {
+      if (!WriteToConsole(converted, used)) return;
+      used = 0;
     }
   }
+}
+
+void ConsoleTextIsHosts(bool hosts) {
+  ConsoleHostText() = hosts;
 }
 
 void SysopWrite(std::string_view line) {
@@ -485,24 +572,6 @@ std::string FoundPathForMessage(const FileEntry& entry) {
 
 std::size_t ShownLength(std::string_view host_name) {
   return HostNameToCp437(host_name).size();
-}
-
-bool ConsoleIsUtf8() {
-  // The locale's character set as the C library reads it from the environment (LC_ALL,
-  // LC_CTYPE, LANG), whatever standard output is: a log of a UTF-8 session stays UTF-8. The
-  // program's own locale is left as it was.
-  static const bool utf8 = [] {
-    const char* saved = std::setlocale(LC_CTYPE, nullptr);
-    std::string restore = saved ? saved : "C";
-    bool is_utf8 = false;
-    if (std::setlocale(LC_CTYPE, "") != nullptr) {
-      const char* codeset = nl_langinfo(CODESET);
-      is_utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-    }
-    std::setlocale(LC_CTYPE, restore.c_str());
-    return is_utf8;
-  }();
-  return utf8;
 }
 
 void DosTerminate(int code) {

@@ -18,24 +18,32 @@
 #include <vector>
 
 #include "base/io_error.h"
+#include "base/sysop_report.h"
 #include "dos/ascii_case.h"
 #include "dos/dos_dates.h"
 #include "dos/dos_internal.h"
+#include "dos/name_order.h"
 #include "dos/wildcard_match.h"
 #include "dos/win32_internal.h"
 
 namespace tenvo {
 namespace {
 
-// The search's own state behind SearchState::directory: the host search and the entry it
-// gave at the start, not yet returned.
+// One entry of the host's listing that matches the pattern.
+struct FoundFile {
+  std::wstring name;
+  DWORD attributes = 0;
+  FILETIME written = {};
+  std::int64_t size = 0;
+};
+
+// The search's own state behind SearchState::directory: the matching entries, read once, in
+// the order the search returns them.
 struct HostSearch {
-  HANDLE find = INVALID_HANDLE_VALUE;
-  WIN32_FIND_DATAW data;
-  bool pending = false;
-  // The host found the one entry a literal name names: that is the search's only match.
-  bool single = false;
-  std::wstring directory;  // with its trailing "\", or empty for the current directory
+  std::wstring directory;            // with its trailing "\", or empty for the current directory
+  std::vector<FoundFile> files;      // as the host hands them out
+  std::vector<std::uint32_t> order;  // the order the search returns them in
+  std::size_t next = 0;
 };
 
 std::uint8_t AttributesOf(DWORD host) {
@@ -72,11 +80,22 @@ bool HasOtherNames(const std::wstring& host) {
 }
 
 void CloseSearch(SearchState& search) {
-  auto* host = static_cast<HostSearch*>(search.directory);
-  if (host == nullptr) return;
-  if (host->find != INVALID_HANDLE_VALUE) FindClose(host->find);
-  delete host;
+  delete static_cast<HostSearch*>(search.directory);
   search.directory = nullptr;
+}
+
+// The entry as the search returns it: a link or junction is followed, and one that leads
+// nowhere is not listed (false).
+bool Resolve(const std::wstring& directory, FoundFile& file) {
+  if ((file.attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+  WIN32_FILE_ATTRIBUTE_DATA target;
+  if (!GetFileAttributesExW((directory + file.name).c_str(), GetFileExInfoStandard, &target)) {
+    return false;
+  }
+  file.attributes = target.dwFileAttributes;
+  file.written = target.ftLastWriteTime;
+  file.size = (static_cast<std::int64_t>(target.nFileSizeHigh) << 32) | target.nFileSizeLow;
+  return true;
 }
 
 void SearchNext(FileEntry& entry) {
@@ -85,43 +104,63 @@ void SearchNext(FileEntry& entry) {
     SetDosError(kDosNoMoreFiles);
     return;
   }
-  for (;;) {
-    if (host->pending) {
-      host->pending = false;
-    } else if (host->single || !FindNextFileW(host->find, &host->data)) {
-      break;
-    }
-    const WIN32_FIND_DATAW& data = host->data;
-    std::wstring_view wide_name = data.cFileName;
-    if (wide_name == L"." || wide_name == L"..") continue;
-    std::string name = win::WideToOem(wide_name);
-    if (!host->single && !MatchesSearch(entry.search, name)) continue;
-    std::wstring host_path = host->directory + data.cFileName;
-    DWORD attributes = data.dwFileAttributes;
-    FILETIME written = data.ftLastWriteTime;
-    std::int64_t size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      // A link or junction is followed; one that leads nowhere is not listed.
-      WIN32_FILE_ATTRIBUTE_DATA target;
-      if (!GetFileAttributesExW(host_path.c_str(), GetFileExInfoStandard, &target)) continue;
-      attributes = target.dwFileAttributes;
-      written = target.ftLastWriteTime;
-      size = (static_cast<std::int64_t>(target.nFileSizeHigh) << 32) | target.nFileSizeLow;
-    }
-    std::uint8_t dos_attributes = AttributesOf(attributes);
+  while (host->next < host->order.size()) {
+    FoundFile file = host->files[host->order[host->next++]];
+    if (!Resolve(host->directory, file)) continue;
+    std::uint8_t dos_attributes = AttributesOf(file.attributes);
     if (!PassesMask(dos_attributes, entry.search.mask)) continue;
+    std::string name = win::WideToOem(file.name);
     std::string upper = AsciiUpper(name);
     entry.attributes = dos_attributes;
-    entry.size = size;
-    PackFileTime(written, entry.date, entry.time);
+    entry.size = file.size;
+    PackFileTime(file.written, entry.date, entry.time);
     entry.name.Assign(upper);
     entry.host_name.Assign(name);
-    win::NoteFound(std::string(entry.search.dos_directory.View()) + upper, host_path);
+    entry.host_name_width = name.size();
+    win::NoteFound(std::string(entry.search.dos_directory.View()) + upper,
+                   host->directory + file.name);
     SetDosError(0);
     return;
   }
   CloseSearch(entry.search);
   SetDosError(kDosNoMoreFiles);
+}
+
+// Reads the host's listing once: the entries that match the pattern (or the one entry a
+// literal name names: SINGLE), in the search's order.
+// Two files the listing would show under one name are one entry to every importer: the sysop
+// hears of each such pair once.
+void ReadSearch(HANDLE find, WIN32_FIND_DATAW& data, HostSearch& search, const SearchState& state,
+                bool single) {
+  std::vector<FoundFile>& found = search.files;
+  do {
+    std::wstring_view wide_name = data.cFileName;
+    if (wide_name == L"." || wide_name == L"..") continue;
+    if (!single && !MatchesSearch(state, win::WideToOem(wide_name))) continue;
+    FoundFile file;
+    file.name = data.cFileName;
+    file.attributes = data.dwFileAttributes;
+    file.written = data.ftLastWriteTime;
+    file.size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    found.push_back(std::move(file));
+  } while (!single && FindNextFileW(find, &data));
+  auto listed = [&](std::size_t i) {
+    FoundFile file = found[i];
+    return Resolve(search.directory, file) && PassesMask(AttributesOf(file.attributes), state.mask);
+  };
+  auto about = [&](std::size_t i) {
+    std::string shown = win::WideToOem(found[i].name);
+    return SearchName{shown, win::WideToUtf8(found[i].name), shown, shown};
+  };
+  search.order = OrderNames(
+      found.size(), [&](std::size_t i) { return win::WideToOem(found[i].name); },
+      [&](std::size_t i) { return win::WideToUtf8(found[i].name); },
+      [&](std::size_t first, std::size_t second) {
+        if (!listed(first) || !listed(second)) return;
+        Warn(HostPathForMessage(Str255(std::string(state.dos_directory.View()) +
+                                       win::WideToOem(found[second].name))),
+             LookAlikeReason(about(second), about(first)));
+      });
 }
 
 }  // namespace
@@ -144,38 +183,41 @@ void FindFirstEntry(std::string_view pattern, std::uint8_t mask, FileEntry& entr
       return;
     }
   }
-  auto* host = new HostSearch;
-  host->directory = host_dir;
   // A name that names an existing entry is that entry alone, as on every host. A Windows
   // name can hold none of the host's wildcard characters, so a last component that holds
   // one is a pattern.
+  WIN32_FIND_DATAW data;
+  HANDLE find = INVALID_HANDLE_VALUE;
+  bool single = false;
   if (names == SearchNames::kLiteralFirst && !last.empty() &&
       last.find_first_of("*?<>\"|") == std::string_view::npos) {
-    host->find = FindFirstFileExW((host_dir + win::OemToWide(last)).c_str(), FindExInfoBasic,
-                                  &host->data, FindExSearchNameMatch, nullptr, 0);
-    host->single = host->find != INVALID_HANDLE_VALUE;
+    find = FindFirstFileExW((host_dir + win::OemToWide(last)).c_str(), FindExInfoBasic, &data,
+                            FindExSearchNameMatch, nullptr, 0);
+    single = find != INVALID_HANDLE_VALUE;
   }
   // Otherwise the host lists every name and the DOS rules choose: its own matching would also
   // match the short aliases ("*.HTM" would find "page.html").
-  if (!host->single) {
-    host->find = FindFirstFileExW((host_dir + L"*").c_str(), FindExInfoBasic, &host->data,
-                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (!single) {
+    find = FindFirstFileExW((host_dir + L"*").c_str(), FindExInfoBasic, &data,
+                            FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   }
-  if (host->find == INVALID_HANDLE_VALUE) {
+  if (find == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     win::NoteHostError(host_dir + win::OemToWide(last),
                        error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error);
-    delete host;
     SetDosError(error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES ? kDosFileNotFound
                                                                               : kDosPathNotFound);
     return;
   }
-  host->pending = true;
+  auto* host = new HostSearch;
+  host->directory = host_dir;
   entry.search.directory = host;
   SetSearchPattern(last, entry.search);
   entry.search.mask = mask;
   entry.search.dos_directory.Assign(dos_dir);
   entry.search.host_directory = win::WideToUtf8(host_dir);
+  ReadSearch(find, data, *host, entry.search, single);
+  FindClose(find);
   SearchNext(entry);
   if (DosErrorCode() == kDosNoMoreFiles) {
     win::NoteHostError(host_dir + win::OemToWide(last), ERROR_FILE_NOT_FOUND);
@@ -390,6 +432,22 @@ void SetArguments(int argc, char** argv) {
 
 void ConsoleWrite(const char* bytes, std::size_t count) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (GetConsoleMode(out, &mode)) {
+    // A console window shows the report as DOS showed it whatever its own code page (the OEM
+    // one, 65001 or another): the text is in the OEM code page, and goes out as its
+    // characters. A buffer of its own, so that the report of a fault needs no memory.
+    wchar_t wide[1024];
+    for (std::size_t done = 0; done < count;) {
+      int chunk = static_cast<int>(std::min<std::size_t>(count - done, 1024));
+      int n = MultiByteToWideChar(CP_OEMCP, 0, bytes + done, chunk, wide, 1024);
+      DWORD written = 0;
+      if (n <= 0 || !WriteConsoleW(out, wide, static_cast<DWORD>(n), &written, nullptr)) return;
+      done += static_cast<std::size_t>(chunk);
+    }
+    return;
+  }
+  // Redirected to a file or a pipe: the exact bytes.
   std::size_t done = 0;
   while (done < count) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1 << 20));
@@ -445,8 +503,8 @@ std::size_t ShownLength(std::string_view host_name) {
   return host_name.size();  // already in the OEM code page, a byte a character
 }
 
-bool ConsoleIsUtf8() {
-  return GetConsoleOutputCP() == CP_UTF8;
+void ConsoleTextIsHosts(bool hosts) {
+  (void)hosts;  // the host's own text is in the OEM code page too, and goes out alike
 }
 
 void DosTerminate(int code) {

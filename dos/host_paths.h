@@ -26,10 +26,6 @@ int ToHostPath(std::string_view dos_path, std::string& host_path);
 // letter case, exact-case match first.
 std::vector<std::string> CaseVariants(const std::string& host_dir, std::string_view dos_name);
 
-// The names of a host directory, sorted by their upper-case form (case variants side by
-// side): the one remembered table.
-const std::vector<std::string>& NamesOf(const std::string& host_dir);
-
 // The host name of a bare name in the host directory: false when no entry has that name in
 // any case. A remembered table of the directory as it is now answers without a lookup.
 bool FindInDirectory(const std::string& host_dir, std::string_view dos_name,

@@ -265,10 +265,6 @@ int ToHostPath(std::string_view dos_path, std::string& host_path) {
   return 0;
 }
 
-const std::vector<std::string>& NamesOf(const std::string& host_dir) {
-  return Table().NamesOf(host_dir);
-}
-
 bool FindInDirectory(const std::string& host_dir, std::string_view dos_name,
                      std::string& host_name) {
   return FindComponent(host_dir, dos_name, host_name);

@@ -1,5 +1,7 @@
 #include "listing/entry_prefix.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 #include "listing/listing_style.h"
@@ -27,7 +29,16 @@ void WriteEntryPrefix(TextFile& listing, const FileEntry& entry) {
   const ListingStyle& style = CurrentListingStyle();
   // A host layer that gives no spelling of its own leaves the DOS name, never an empty column.
   bool host = style.names == NameStyle::kHost && !entry.host_name.Empty();
-  Str255 name = PadRight(ListedName(host ? entry.host_name : entry.name), 12);
+  Str255 listed = ListedName(host ? entry.host_name : entry.name);
+  // A UTF-8 name takes one column per character, fewer than its bytes: the padding makes up
+  // for the difference, so the columns after it stay in place.
+  std::size_t columns =
+      host && entry.host_name_width != 0 ? entry.host_name_width : listed.Length();
+  std::size_t extra = listed.Length() > columns ? listed.Length() - columns : 0;
+  auto pad_to = [&](const Str255& text, std::size_t width) {
+    return PadRight(text, static_cast<std::uint8_t>(std::min<std::size_t>(width + extra, 255)));
+  };
+  Str255 name = pad_to(listed, 12);
   switch (style.columns) {
     case ColumnStyle::kName:
       // One blank parts a longer name from the text, which then starts further right.
@@ -38,7 +49,8 @@ void WriteEntryPrefix(TextFile& listing, const FileEntry& entry) {
       // count between runs of blanks, and a longer name moves the text right.
       Str255 counted = name + "  [0]";
       std::uint8_t indent = TextIndent(ColumnStyle::kDownloads);
-      listing.Write(counted.Length() + 2 <= indent ? PadRight(counted, indent) : counted + "  ");
+      listing.Write(counted.Length() - extra + 2 <= indent ? pad_to(counted, indent)
+                                                           : counted + "  ");
       return;
     }
     case ColumnStyle::kClassic:

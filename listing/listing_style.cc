@@ -22,8 +22,8 @@ struct Setting {
   std::array<Choice, 3> choices;
 };
 
-// Every setting's first value is the classic listing's.
-constexpr std::array<Setting, 5> kSettings = {{
+// Every setting's first value is the default.
+constexpr std::array<Setting, 6> kSettings = {{
     {"ListColumns",
      "classic, name or downloads",
      {{{"classic", [](ListingStyle& s) { s.columns = ColumnStyle::kClassic; }},
@@ -48,6 +48,11 @@ constexpr std::array<Setting, 5> kSettings = {{
      "crlf or lf",
      {{{"crlf", [](ListingStyle& s) { s.lf_line_ends = false; }},
        {"lf", [](ListingStyle& s) { s.lf_line_ends = true; }},
+       {}}}},
+    {"ListOrder",
+     "name or directory",
+     {{{"name", [](ListingStyle& s) { s.directory_order = false; }},
+       {"directory", [](ListingStyle& s) { s.directory_order = true; }},
        {}}}},
 }};
 

@@ -1,7 +1,7 @@
 // How the listing is laid out: which columns stand before the description, where a
 // description's further lines start, whether a new listing gets its two header lines, how
-// names are spelt and how lines end. The configuration file may choose them; without such
-// lines the listing is the classic one.
+// names are spelt, how lines end and in which order the entries come. The configuration file
+// may choose them; without such lines the listing is the classic one, in name order.
 #ifndef TENVO_LISTING_LISTING_STYLE_H_
 #define TENVO_LISTING_LISTING_STYLE_H_
 
@@ -37,6 +37,8 @@ struct ListingStyle {
   bool header = true;
   NameStyle names = NameStyle::kUpper;
   bool lf_line_ends = false;  // lines end in LF alone instead of CR LF
+  // Entries in the order the file system hands the files out, instead of by name.
+  bool directory_order = false;
 };
 
 // How many columns stand before an entry's text when its name fits the name's 12 columns:

@@ -48,9 +48,23 @@ if(CPACK_DEBIAN_PACKAGE_DEPENDS MATCHES "(^|, )libstdc\\+\\+6(,|$)")
       set(tenvo_newest ${tenvo_version})
     endif()
   endforeach()
-  execute_process(COMMAND dpkg-query --control-path libstdc++6 symbols
-    OUTPUT_VARIABLE tenvo_symbols OUTPUT_STRIP_TRAILING_WHITESPACE)
-  string(REGEX REPLACE "\n.*" "" tenvo_symbols "${tenvo_symbols}")
+  # With a library of the target's architecture installed beside the native one (a -dev
+  # package of it pulls libstdc++6:arm64 in), a bare package name is ambiguous to dpkg-query:
+  # ask for the target's own first, then the build machine's.
+  execute_process(COMMAND dpkg --print-architecture
+    OUTPUT_VARIABLE tenvo_host_arch OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(tenvo_symbols "")
+  foreach(tenvo_package IN ITEMS "libstdc++6:${TENVO_DEBIAN_ARCHITECTURE}"
+                                 "libstdc++6:${tenvo_host_arch}" "libstdc++6")
+    if(NOT tenvo_symbols)
+      execute_process(COMMAND dpkg-query --control-path "${tenvo_package}" symbols
+        OUTPUT_VARIABLE tenvo_symbols OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      string(REGEX REPLACE "\n.*" "" tenvo_symbols "${tenvo_symbols}")
+      if(NOT EXISTS "${tenvo_symbols}")
+        set(tenvo_symbols "")
+      endif()
+    endif()
+  endforeach()
   set(tenvo_bound "")
   if(tenvo_newest AND EXISTS "${tenvo_symbols}")
     file(STRINGS "${tenvo_symbols}" tenvo_line REGEX " ${tenvo_newest}@${tenvo_newest} ")

@@ -61,7 +61,7 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${TENVO_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TENVO_DEBIAN_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends comes from dpkg-shlibdeps (the C and C++ run-time libraries and nothing else); the
+# Depends comes from dpkg-shlibdeps (the C and C++ run-time libraries, zlib and libarchive); the
 # extractors are only recommended, since a family without one is listed all the same.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(${CMAKE_CURRENT_LIST_DIR}/debian_cross.cmake)

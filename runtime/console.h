@@ -4,9 +4,8 @@
 
 namespace tenvo {
 
-// The separator line: 79 bytes of 0xC4 (the code page 437 box line), then the line end. When
-// the console's character set is UTF-8 (a terminal, a pipe or a log alike) the same line is
-// written as U+2500 characters, so that it shows as a line and a log stays valid UTF-8.
+// The separator line: 79 bytes of 0xC4 (the code page 437 box line), then the line end; a
+// UTF-8 terminal shows it as U+2500 characters, as it shows the whole report.
 void WriteSeparatorLine();
 
 }  // namespace tenvo

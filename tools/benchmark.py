@@ -23,7 +23,9 @@ start of the family's first extractor per archive for FILE_ID.DIZ (DESC.SDI for 
 that holds only that), spelt as the archive spells it: the fastest correct extractor started
 once, no shell in between. The
 targets: a ZIP with a description at most 0.3 of that bare start, an archive without a
-description at most 0.3 of it in every family, any other at most 1.2.
+description at most 0.3 of it in every family, any other at most 1.2. RAR has a third area:
+RAR 2.9 and RAR 5 archives with a description (the real R29.RAR and a RAR 5 one made here),
+whose member the archive library reads in a bounded child, at most 0.15.
 
 Candidates part (--candidates). Each extractor that could serve a family, run the way tenvo
 runs it over every sample archive of the family: time per archive, how many descriptions it
@@ -320,6 +322,38 @@ STORED_SPELLING = {"sdi": "DESC.SDI", "mixsdi": "Desc.Sdi", "lower": "file_id.di
                    "mixed": "File_id.diz"}  # by expected_description; FILE_ID.DIZ otherwise
 
 
+def rar5_stored(path, name, data):
+    """A RAR 5 archive of one stored member, as RAR 5 writes its headers."""
+    def vint(v):
+        out = bytearray()
+        while True:
+            b = v & 0x7F
+            v >>= 7
+            out.append(b | (0x80 if v else 0))
+            if not v:
+                return bytes(out)
+
+    def block(fields):
+        sized = vint(len(fields)) + fields
+        return struct.pack("<I", zlib.crc32(sized)) + sized
+
+    name = name.encode()
+    member = (vint(2) + vint(0x02) + vint(len(data)) + vint(0x04) + vint(len(data)) + vint(0x20)
+              + struct.pack("<I", zlib.crc32(data)) + vint(0) + vint(0) + vint(len(name)) + name)
+    with open(path, "wb") as f:
+        f.write(b"Rar!\x1a\x07\x01\x00" + block(vint(1) + vint(0) + vint(0)) + block(member)
+                + data + block(vint(5) + vint(0) + vint(0)))
+
+
+def library_rars(root):
+    """RAR archives whose description the archive library reads: the real RAR 2.9 archive of
+    the test data, and a RAR 5 one made here."""
+    made = os.path.join(root, "R5.RAR")
+    rar5_stored(made, "FILE_ID.DIZ", b"  Made as RAR 5 writes it.\r\n")
+    real = os.path.join(REAL, "rar-old", "R29.RAR")
+    return [made] + ([real] if os.path.exists(real) else [])
+
+
 def in_process(tenvo, config, per_family, runs):
     commands = config_commands(config)
     kinds = kinds_of(tenvo, sample_archives())
@@ -337,9 +371,13 @@ def in_process(tenvo, config, per_family, runs):
             if not samples or not command:
                 continue
             words = bare_extractor(command)
-            for label, subset in (("with", [p for p in samples if expected_description(p)]),
-                                  ("without", [p for p in samples
-                                               if not expected_description(p)])):
+            subsets = [("with", [p for p in samples if expected_description(p)]),
+                       ("without", [p for p in samples if not expected_description(p)])]
+            made_root = tempfile.mkdtemp(prefix="tenvo-made-")
+            if kind == "RAR":
+                # RAR 2.9 to 5, whose members the archive library reads in process.
+                subsets.append(("2.9-5", library_rars(made_root)))
+            for label, subset in subsets:
                 if not subset:
                     continue
                 with tempfile.TemporaryDirectory(prefix="tenvo-family-") as root:
@@ -368,10 +406,13 @@ def in_process(tenvo, config, per_family, runs):
                     t_now, t_before, t_bare = (statistics.median(column) for column in zip(
                         *[(now_run()[0], before_run()[0], bare()[0]) for _ in range(runs)]))
                 target = 0.3 if label == "without" or kind == "ZIP" else 1.2
+                if label == "2.9-5":
+                    target = 0.15
                 ratio = t_now / t_bare
                 print(f"  {kind:6} {label + ' desc.':12} {t_now / per_family * 1e3:6.2f}ms "
                       f"{t_before / per_family * 1e3:6.2f}ms {t_bare / per_family * 1e3:6.2f}ms "
-                      f"{ratio:6.2f} {target:6.1f}{'' if ratio <= target else '  over'}")
+                      f"{ratio:6.2f} {target:6.2f}{'' if ratio <= target else '  over'}")
+            shutil.rmtree(made_root, ignore_errors=True)
 
 
 UNAR_ANY_CASE = ["sh", "-c", 'exec unar -q -f -D "$0" "$(echo "$1"|sed "s/[A-Za-z]/[\\u&\\l&]/g")"']

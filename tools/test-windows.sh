@@ -106,16 +106,12 @@ done >"$work/bin/tenvo.cfg"
 (cd "$work/win" && timeout 120 wine "Z:$(echo "$work/bin" | tr / '\\')\\tenvo.exe" \
   "Z:$(echo "$root/sample" | tr / '\\')\\" files.bbs >/dev/null 2>"$work/wine-stderr") ||
   { cat "$work/wine-stderr" >&2; fail "tenvo.exe ended with an error on sample/"; }
-# The two hosts list the files in their own directory order, and the dates are the hosts':
-# compare each file's entry, its description lines with it, with the date column blanked.
-entries() {
-  sed 's/^\(.\{23\}\)[0-9][0-9]-[0-9][0-9]-[0-9][0-9]/\1DD-DD-DD/' "$1" |
-    awk 'substr($0, 1, 1) != " " && NR > 1 { print line; line = $0; next }
-         NR == 1 { line = $0; next } { line = line "|" $0 } END { print line }' | sort
+# Both hosts list the files in the order of their names, so the listings are the same line by
+# line; only the dates are the hosts' own, so the date column is blanked.
+dated() {
+  sed 's/^\(.\{23\}\)[0-9][0-9]-[0-9][0-9]-[0-9][0-9]/\1DD-DD-DD/' "$1"
 }
-if ! diff <(entries "$work/linux/files.bbs") <(entries "$work/win/files.bbs"); then
+if ! diff <(dated "$work/linux/files.bbs") <(dated "$work/win/files.bbs"); then
   fail "the listings of sample/ differ"
 fi
-cmp <(head -n 2 "$work/linux/files.bbs") <(head -n 2 "$work/win/files.bbs") ||
-  fail "the header lines differ"
 echo "same entries, byte for byte but for the date, in $(wc -l <"$work/win/files.bbs") lines"

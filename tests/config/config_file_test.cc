@@ -21,9 +21,21 @@ namespace {
 using Family = ArchiveFamily;
 
 // The built-in commands, in the order of ArchiveFamily.
-const std::array<std::string, kArchiveFamilyCount> kDefaults = {
-    "pkxarc",        "arj e -y",     "pah e",  "lha e -n2-m+c+", "pak e /wa", "rar e",    "uc e -f",
-    "pkunzip -# -o", "zoo -extract", "ha ety", "hpack x -oa -r", "hyper -xo", "sqz e /o1"};
+const std::array<std::string, kArchiveFamilyCount> kDefaults = {"pkxarc",
+                                                                "arj e -y",
+                                                                "pah e",
+                                                                "lha e -n2-m+c+",
+                                                                "pak e /wa",
+                                                                "rar e",
+                                                                "uc e -f",
+                                                                "pkunzip -# -o",
+                                                                "zoo -extract",
+                                                                "ha ety",
+                                                                "hpack x -oa -r",
+                                                                "hyper -xo",
+                                                                "sqz e /o1",
+                                                                "",
+                                                                ""};
 
 // Every entry of the table: the defaults with the given changes.
 void ExpectTable(const std::map<Family, std::string>& changes, const std::string& context) {
@@ -241,7 +253,9 @@ TEST(ExtractorTableTest, ShippedConfigFile) {
        {Family::kArc, "nomarch -U"},
        {Family::kRar, "unrar-free"},
        {Family::kZoo, "unar -q -f -D"},
-       {Family::kPak, "unar -q -f -D"}},
+       {Family::kPak, "unar -q -f -D"},
+       {Family::k7z, "7zz x -y"},
+       {Family::kTar, "tar -xf"}},
       "shipped tenvo.cfg");
   // Where the directory cannot be read, the names are asked for as they are, so those lines
   // match them in any case; ZIP, ARJ and LHA need none, their commands do already.
@@ -250,7 +264,9 @@ TEST(ExtractorTableTest, ShippedConfigFile) {
       {Family::kRar,
        R"x(f(){ m=$(unrar-free -t "$1"|grep -iFx " $2")&&exec unrar-free "$1" $m;};f)x"},
       {Family::kZoo, unar},
-      {Family::kPak, unar}};
+      {Family::kPak, unar},
+      {Family::k7z, "7zz x -y -ssc-"},
+      {Family::kTar, R"x(f(){ exec tar --ignore-case -xf "$1" "$2" 2>/dev/null;};f)x"}};
   for (int i = 0; i < kArchiveFamilyCount; ++i) {
     std::string expected;
     for (const auto& [family, command] : unlisted) {

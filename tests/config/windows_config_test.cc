@@ -41,6 +41,8 @@ TEST(WindowsConfigTest, NamesWindowsExtractorsAndKeepsTheOtherDefaults) {
       {ArchiveFamily::kHpack, "hpack x -oa -r"},
       {ArchiveFamily::kHyper, "hyper -xo"},
       {ArchiveFamily::kSqz, "sqz e /o1"},
+      {ArchiveFamily::k7z, seven_zip},
+      {ArchiveFamily::kTar, "tar.exe -xf"},
   };
   for (const Expected& e : expected) {
     EXPECT_EQ(ExtractorCommand(e.family).ToStd(), e.command) << static_cast<int>(e.family);

@@ -331,7 +331,16 @@ def main():
         unar_cfg = os.path.join(root, "unar.cfg")
         reference_config(unar_cfg)
         kinds, expected = run_tenvo(args.tenvo, unar_cfg, area, os.path.join(root, "w-unar"))
-        _, got = run_tenvo(args.tenvo, args.config, area, os.path.join(root, "w-cfg"))
+        # unar is asked for the members at the top, as the names are given: the shipped lines
+        # are compared with descriptions in folders left out, which only a directory read in
+        # process can find.
+        top_only = os.path.join(root, "top-only.cfg")
+        with open(args.config, "rb") as f:
+            shipped = f.read()
+        with open(top_only, "wb") as f:
+            f.write(shipped.replace(b"\r\nDescriptionsInFolders=yes\r\n",
+                                    b"\r\nDescriptionsInFolders=no\r\n"))
+        _, got = run_tenvo(args.tenvo, top_only, area, os.path.join(root, "w-cfg"))
 
         table = collections.defaultdict(lambda: [0, 0, 0])  # archives, with a description, right
         for name, path in source.items():

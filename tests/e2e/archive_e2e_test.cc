@@ -57,8 +57,9 @@ bool OnPath(const std::string& program) {
 }
 
 // Every family Debian extracts, with each kind of contents, through the configuration file
-// that the build puts beside the program. A description member counts in any letter case, and
-// only at the top of the archive, never in a folder.
+// that the build puts beside the program. A description member counts in any letter case, at
+// the top of the archive, and in a folder when the top has none (the shipped
+// DescriptionsInFolders=yes) for the families whose directory says where it is (not LHA).
 TEST(ArchiveE2eTest, RealExtractorsPullTheDescription) {
   ASSERT_TRUE(ExtractorsInstalled());
   struct Family {
@@ -92,6 +93,7 @@ TEST(ArchiveE2eTest, RealExtractorsPullTheDescription) {
       RunResult r = area.Run();
       std::string report = ProcessingLine(path) + KindLine(family.kind);
       std::string body = bodies.at(variant);
+      if (std::string(variant) == "sub" && std::string(family.kind) != "LHA") body = kDizBody;
       if (body.empty()) {
         report += NoDescriptionLine(path);
         body = "No description available.\r\n";

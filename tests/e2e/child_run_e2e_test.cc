@@ -466,7 +466,17 @@ TEST(ChildRunE2eTest, DirectStartAndTheShellAgree) {
     if (through_shell) env["COMSPEC"] = "/bin/sh";
     RunResult r = area.Run(program, env);
     EXPECT_EQ(r.exit_code, 0) << through_shell << r.err;
-    EXPECT_EQ(r.err, "") << through_shell;
+    // Nothing went wrong; the sysop hears only of the names with blanks, which readers of the
+    // listing cannot find under their listed names.
+    std::string expected_err;
+    for (const std::string& name : HostOrder(area.files)) {
+      if (name.find(' ') == std::string::npos) continue;
+      expected_err += "tenvo: " + std::filesystem::canonical(area.files).string() + "/" + name +
+                      ": the name holds a blank, listed as \"_\": FILES.BBS readers cannot find "
+                      "the file\n";
+    }
+    expected_err += CountsLine(6, 6, 0, 0, 3);
+    EXPECT_EQ(r.err, expected_err) << through_shell;
     std::string listing = area.Listing();
     for (const std::string& path : paths) {
       std::string shown = DosForm(path).substr(DosForm(area.files).size() + 1);

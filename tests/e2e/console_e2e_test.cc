@@ -1,13 +1,16 @@
-// The console as a sysop sees it: when the locale's character set is UTF-8 the separator is a
-// box line, on a terminal, in a pipe and in a log file alike; in any other locale the
-// program's exact bytes.
+// The console as a sysop sees it: on a terminal whose locale's character set is UTF-8 the
+// report is shown converted from CP437, so the separator is a box line and no name can form a
+// C1 control there; in a pipe or a log file, and in any other locale, the program's exact
+// bytes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,20 +22,40 @@
 namespace tenvo::testing {
 namespace {
 
-// Runs tenvo without arguments with standard output on a pseudo-terminal.
-std::string OutputOnTerminal(const char* locale) {
+using Env = std::map<std::string, std::optional<std::string>>;
+
+// Runs tenvo with standard output on a pseudo-terminal in raw mode (so the terminal adds no
+// CR of its own), LC_ALL=C unless the environment given says otherwise.
+std::string OutputOnTerminal(const std::vector<std::string>& args, const std::string& cwd,
+                             const Env& env) {
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no pty";
   std::string slave_name = ptsname(master);
   std::vector<std::string> command = CommandFor(TenvoBinary());
+  command.insert(command.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     int slave = open(slave_name.c_str(), O_RDWR);
+    struct termios raw;
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
     dup2(slave, 1);
-    setenv("LC_ALL", locale, 1);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 2);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    setenv("LC_ALL", "C", 1);
+    for (const auto& [name, value] : env) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -57,25 +80,17 @@ std::string BoxLine() {
   return line;
 }
 
-// The banner as it reaches a UTF-8 console: the separator as U+2500, the rest as it is.
+// The banner as a UTF-8 terminal shows it: the separator as U+2500, the rest as it is.
 std::string Utf8Banner() {
   std::string banner = Banner();
   std::size_t at = banner.find(std::string(79, '\xC4'));
   return banner.replace(at, 79, BoxLine());
 }
 
-TEST(ConsoleE2eTest, SeparatorOnATerminalFollowsTheLocale) {
-  std::string out = OutputOnTerminal("C.UTF-8");
-  EXPECT_NE(out.find(BoxLine()), std::string::npos) << out;
-  EXPECT_EQ(out.find('\xC4'), std::string::npos);
-  out = OutputOnTerminal("C");
-  EXPECT_NE(out.find(std::string(79, '\xC4')), std::string::npos);
-}
-
-TEST(ConsoleE2eTest, SeparatorInAPipeFollowsTheLocale) {
-  // The character set comes from LC_ALL, else LC_CTYPE, else LANG, as the C library reads
-  // them; an unknown locale is the C locale.
-  using Env = std::map<std::string, std::optional<std::string>>;
+// The character set comes from LC_ALL, else LC_CTYPE, else LANG, as the C library reads them;
+// an unknown locale is the C locale. Only a terminal shows the report converted: a pipe gets
+// the exact bytes whatever the locale.
+TEST(ConsoleE2eTest, ATerminalShowsTheReportInTheLocalesCharacterSet) {
   struct Case {
     const char* what;
     Env env;
@@ -98,23 +113,63 @@ TEST(ConsoleE2eTest, SeparatorInAPipeFollowsTheLocale) {
   };
   for (const Case& c : cases) {
     TempDir dir;
+    EXPECT_EQ(OutputOnTerminal({}, dir.path(), c.env),
+              (c.utf8 ? Utf8Banner() : Banner()) + UsageBlock())
+        << c.what;
     RunResult r = RunTenvo({}, {.cwd = dir.path(), .env = c.env});
-    EXPECT_EQ(r.out, (c.utf8 ? Utf8Banner() : Banner()) + UsageBlock()) << c.what;
+    EXPECT_EQ(r.out, Banner() + UsageBlock()) << c.what << " (pipe)";
     EXPECT_EQ(r.exit_code, 255) << c.what;
   }
 }
 
-TEST(ConsoleE2eTest, SeparatorInALogFileFollowsTheLocale) {
-  // `tenvo ... >> log`: the log of a UTF-8 session stays valid UTF-8.
+TEST(ConsoleE2eTest, ALogFileGetsTheExactBytesInEveryLocale) {
+  // `tenvo ... >> log`: what the program wrote, for the tools that read the log.
   for (const char* locale : {"C.UTF-8", "C"}) {
     TempDir dir;
     std::string command = ShellCommandFor(TenvoBinary()) + " > console.log";
     RunResult r = RunTenvo({"-c", command},
                            {.cwd = dir.path(), .env = {{"LC_ALL", locale}}, .program = "/bin/sh"});
     EXPECT_EQ(r.exit_code, 255) << locale;
-    std::string expected = std::string(locale) == "C" ? Banner() : Utf8Banner();
-    EXPECT_EQ(ReadFileBytes(dir / "console.log"), expected + UsageBlock()) << locale;
+    EXPECT_EQ(ReadFileBytes(dir / "console.log"), Banner() + UsageBlock()) << locale;
   }
+}
+
+// A harmless name whose CP437 bytes are those of the C1 control CSI in UTF-8 ("\u252C\u00A2",
+// CP437 0xC2 0x9B): a pipe gets those bytes, as ever; a UTF-8 terminal gets the characters,
+// and never the control. The folder, spelt by the host in UTF-8, reaches it as it is.
+TEST(ConsoleE2eTest, AUtf8TerminalShowsNamesAsDosShowedThem) {
+  TempDir dir;
+  std::string folder = dir.MakeDir("\xC3\xA1rea");  // "área"
+  dir.Write("\xC3\xA1rea/\xE2\x94\xAC\xC2\xA2.txt", "plain text\r\n");
+  std::string shown_folder = DosForm(folder) + "\\";
+  std::string pipe_name = "\xC2\x9B.TXT";
+  std::string terminal_name = "\xE2\x94\xAC\xC2\xA2.TXT";
+  auto report = [&](const std::string& banner, const std::string& name,
+                    const std::string& separator) {
+    return banner + "Processing: " + shown_folder + name + "\r\n" +
+           "No description available for: " + shown_folder + name + ".\r\n" + separator +
+           "Mission accomplished!\r\n";
+  };
+  std::vector<std::string> args = {folder, "files.bbs"};
+  std::string terminal = OutputOnTerminal(args, dir.path(), {{"LC_ALL", "C.UTF-8"}});
+  EXPECT_EQ(terminal, report(Utf8Banner(), terminal_name, BoxLine() + "\r\n"));
+  EXPECT_EQ(terminal.find("\xC2\x9B"), std::string::npos);
+  std::string listing = ReadFileBytes(dir / "files.bbs");
+  std::filesystem::remove(dir / "files.bbs");
+  RunResult piped = RunTenvo(args, {.cwd = dir.path(), .env = {{"LC_ALL", "C.UTF-8"}}});
+  EXPECT_EQ(piped.out, report(Banner(), pipe_name, Separator()));
+  // The listing is the same whoever reads the console.
+  EXPECT_EQ(ReadFileBytes(dir / "files.bbs"), listing);
+}
+
+// The help names the configuration file by its host path: a UTF-8 terminal gets it as the
+// host spells it.
+TEST(ConsoleE2eTest, TheHelpKeepsTheHostsSpellingOfAPath) {
+  TempDir dir;
+  std::string config = dir.Write("caf\xC3\xA9.cfg", "");
+  std::string out =
+      OutputOnTerminal({"--config", config, "--help"}, dir.path(), {{"LC_ALL", "C.UTF-8"}});
+  EXPECT_NE(out.find("Configuration file: " + config + "\r\n"), std::string::npos) << out;
 }
 
 TEST(ConsoleE2eTest, CreditLineNamesTheHostTheProgramWasBuiltFor) {

@@ -71,7 +71,16 @@ TEST(DirectStartE2eTest, ArchivePathsReachTheProgramWhole) {
     EXPECT_EQ(area.RunFoldersNamed(area.Listing()), kListingHeader +
                                                         Prefix(Upper(name), kZipBytes.size()) +
                                                         "Got " + area.HandedOver(zip) + "\r\n");
-    EXPECT_EQ(run.err, "");
+    // A name with a blank is one that readers of the listing cannot find: the only warning.
+    std::string warned =
+        name.find(' ') == std::string::npos
+            ? ""
+            : "tenvo: " + std::filesystem::path(zip).make_preferred().string() +
+                  ": the name holds a blank, listed as \"_\": FILES.BBS readers cannot find the "
+                  "file\r\n" +
+                  "tenvo: 1 files listed: 1 described from archives, 0 image lines, 0 without "
+                  "description; 1 warnings\r\n";
+    EXPECT_EQ(run.err, warned);
   }
 }
 

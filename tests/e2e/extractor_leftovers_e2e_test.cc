@@ -107,12 +107,14 @@ TEST(ExtractorLeftoversE2eTest, OnlyTheArchiveAndTheStandardStreamsReachTheExtra
   Area area;
   std::string log = area.dir / "fds.log";
   std::string config = ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
+  // Off, so that the ARJ member, which Tenvo would decode itself, goes to the extractor.
+  std::size_t in_process = config.find("\nInProcess=yes");
+  ASSERT_NE(in_process, std::string::npos);
+  config.replace(in_process + 11, 3, "no ");
   std::size_t at = config.find("\nunARJ=");
   ASSERT_NE(at, std::string::npos);
   config.replace(at + 1, config.find('\n', at + 1) - at - 1,
                  "unARJ=ls -l /proc/self/fd >'" + log + "';:");
-  // The ARJ fixture's member would be decoded in process: this is about the extractor's run.
-  config.replace(config.find("\nInProcess=yes"), 14, "\nInProcess=no ");
   std::string program = area.Program("tenvo", config);
   std::string path = area.AddFixture("diz.arj", "DIZ.ARJ");
   std::string hook_db = area.dir.Write("hook.db", "the hook's own records\n");

@@ -88,8 +88,9 @@ TEST(HostileAreaE2eTest, ConsoleIntoHeadEndsCleanly) {
   std::string command = ShellCommandFor(TenvoBinary()) + " '" + area +
                         "' files.bbs | head -1; echo \"${PIPESTATUS[0]}\" > status";
   RunResult r = RunTenvo({"-c", command}, {.cwd = dir.path(), .program = "/bin/bash"});
-  EXPECT_EQ(r.out, "Tenvo v1.00 - Free DOS utility: Create a descriptive list of specified "
-                   "files.\r\n");
+  EXPECT_EQ(r.out,
+            "Tenvo v1.00 - Free DOS utility: Create a descriptive list of specified "
+            "files.\r\n");
   EXPECT_EQ(ReadFileBytes(dir / "status"), "0\n");
   std::string listing = ReadFileBytes(dir / "files.bbs");
   EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 2 + 2000);

@@ -1,7 +1,6 @@
 // Image files through the whole program: one of each kind, a GIF with the GIFLITE block, a
 // JPEG whose size cannot be found and a read-only image, compared byte for byte with the
 // console text, the listing and the exit code the program must give.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -52,9 +51,8 @@ TEST(ImageE2eTest, EveryKindGetsItsImageLine) {
   }
 
   std::string console = Banner(), listing = kHeader;
-  DIR* d = opendir(area.c_str());  // the search's order is the host's
-  while (struct dirent* e = readdir(d)) {
-    auto it = files.find(e->d_name);
+  for (const std::string& name : HostOrder(area)) {
+    auto it = files.find(name);
     if (it == files.end()) continue;
     const std::string full = DosForm(area) + "\\" + it->first;
     console += "Processing: " + full + "\r\n" + "Assuming file is a: " + it->second.type + "\r\n" +
@@ -63,7 +61,6 @@ TEST(ImageE2eTest, EveryKindGetsItsImageLine) {
     listing += it->first + std::string(12 - it->first.size(), ' ') +
                std::string(9 - size.size(), ' ') + size + "  11-02-01  " + it->second.body + "\r\n";
   }
-  closedir(d);
   console += "Mission accomplished!\r\n";
 
   RunResult r = RunTenvo({area, "files.bbs"}, {.cwd = dir.path()});

@@ -17,8 +17,15 @@
 namespace tenvo::testing {
 namespace {
 
+// The shipped configuration, descriptions in folders left out: these tests compare runs with
+// and without reading in process, and only a directory read in process can show a member in a
+// folder (folder_descriptions_e2e_test.cc tests those).
 std::string ShippedConfig() {
-  return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
+  std::string config = ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
+  std::size_t line = config.find("\nDescriptionsInFolders=yes");
+  EXPECT_NE(line, std::string::npos);
+  config.replace(line, 27, "\nDescriptionsInFolders=no ");
+  return config;
 }
 
 // The shipped configuration with in-process reading turned off: every archive extracted.

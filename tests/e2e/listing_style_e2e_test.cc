@@ -164,10 +164,9 @@ TEST(ListingStyleE2eTest, HostNamesKeepEachFileItsOwnDescription) {
   RunResult r = area.Run(program);
   EXPECT_EQ(r.exit_code, 0);
   std::string expected = kListingHeader;
-  for (const auto& entry : std::filesystem::directory_iterator(area.files)) {
-    std::string name = entry.path().filename().string();
+  for (const std::string& name : HostOrder(area.files)) {
     expected +=
-        Prefix(name, std::filesystem::file_size(entry.path())) +
+        Prefix(name, std::filesystem::file_size(area.files + "/" + name)) +
         (name == "tool.zip" ? "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n"
                             : std::string("Stored in lower case.\r\n"));
   }

@@ -153,7 +153,10 @@ def expected_listing(area, style):
     kinds = ["header"] * len(lines)
     entries = []
     by_name = {a[0]: a for a in AREA}
-    for name in os.listdir(area):  # the order in which the directory holds them
+    # In the order of the names as the listing shows them, then by bytes, whatever the
+    # directory's own order.
+    for name in sorted(os.listdir(area),
+                       key=lambda n: (n.upper().replace(" ", "_").encode(), n.encode())):
         _, member, desc, _ = by_name[name]
         desc = desc or PLACEHOLDER
         st = os.stat(os.path.join(area, name))

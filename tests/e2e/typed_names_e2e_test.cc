@@ -108,5 +108,87 @@ TEST(TypedNamesE2eTest, NamesThatDifferOnlyInCaseGetAWarning) {
                        CountsLine(3, 0, 0, 3, 1));
 }
 
+// Two uploads the listing shows under one name (a blank and "_", a control byte and "_", two
+// characters CP437 lacks) are one entry to every importer: one warning names both host
+// spellings, as for case twins, and says whether ListNames=host keeps them apart. A name with
+// a blank is also one that FILES.BBS readers cannot find.
+TEST(TypedNamesE2eTest, LookAlikeNamesGetAWarning) {
+  const std::string blank_lost =
+      ": the name holds a blank, listed as \"_\": FILES.BBS readers cannot find the file\n";
+  struct Case {
+    std::string first, second;  // in name order: the second is warned of
+    std::string reason;
+    std::string also;  // lines after it, each after the folder's path
+    int warnings;
+  } cases[] = {
+      {"GOOD GAME.TXT", "GOOD_GAME.TXT",
+       "is listed under the same name as GOOD GAME.TXT: a blank is \"_\" in the listing",
+       "/GOOD GAME.TXT" + blank_lost, 2},
+      {"a\x01"
+       "b.txt",
+       "a_b.txt",
+       "is listed under the same name as a_b.txt: a control character is \"_\" in the listing", "",
+       1},
+      {"\xE6\x97\xA5.txt", "\xE6\x9C\x88.txt",  // two CJK characters
+       "is listed under the same name as \xE6\x97\xA5.txt: a character the listing's code page "
+       "lacks is \"_\" there (ListNames=host keeps them apart)",
+       "", 1},
+  };
+  for (const Case& c : cases) {
+    Area area;
+    area.Add(c.second, "two");
+    area.Add("other.txt", "three");
+    area.Add(c.first, "one");
+    RunResult r = area.Run();
+    EXPECT_EQ(r.exit_code, 0) << c.second;
+    std::string folder = std::filesystem::canonical(area.files).string();
+    std::string also = c.also.empty() ? "" : "tenvo: " + folder + c.also;
+    EXPECT_EQ(r.err, "tenvo: " + folder + "/" + c.second + ": " + c.reason + "\n" + also +
+                         CountsLine(3, 0, 0, 3, c.warnings))
+        << c.second;
+  }
+}
+
+// With ListNames=host a UTF-8 name stays UTF-8, so an importer on a UTF-8 system finds the
+// file; its width counts characters, so the columns stay in place. A C1 control, a control
+// byte and a blank are "_" as everywhere; bytes that are not UTF-8 are kept.
+TEST(TypedNamesE2eTest, HostNamesStayUtf8) {
+  struct Case {
+    std::string host;    // the name on the host
+    std::string listed;  // as the listing writes it
+    std::size_t columns;
+    bool archive;
+  } cases[] = {
+      {"caf\xC3\xA9.zip", "caf\xC3\xA9.zip", 8, true},
+      {"\xE6\x97\xA5\xE6\x9C\xAC.zip", "\xE6\x97\xA5\xE6\x9C\xAC.zip", 6, true},
+      {"Long Name \xC3\xA9t\xC3\xA9.txt", "Long_Name_\xC3\xA9t\xC3\xA9.txt", 17, false},
+      {"a\xC2\x9B"
+       "b\x1B.txt",
+       "a_b_.txt", 8, false},
+      {"raw\xE9.txt", "raw\xE9.txt", 8, false},
+  };
+  for (const Case& c : cases) {
+    Area area;
+    std::string path =
+        c.archive ? area.AddFixture("diz.zip", c.host) : area.Add(c.host, "plain text\r\n");
+    std::string program =
+        area.Program("tenvo", ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg") +
+                                  "ListNames=host\r\n");
+    RunResult r = area.Run(program);
+    EXPECT_EQ(r.exit_code, 0) << c.listed;
+    std::string digits = std::to_string(std::filesystem::file_size(path));
+    std::string prefix = c.listed + std::string(c.columns < 12 ? 12 - c.columns : 0, ' ') +
+                         std::string(9 - digits.size(), ' ') + digits + "  03-14-95  ";
+    EXPECT_EQ(area.Listing(),
+              kListingHeader + prefix + (c.archive ? kDizBody : "No description available.\r\n"))
+        << c.listed;
+    // ListNames=upper keeps the CP437 form.
+    std::filesystem::remove(area.work + "/files.bbs");
+    RunResult upper = area.Run();
+    EXPECT_EQ(upper.exit_code, 0);
+    EXPECT_EQ(area.Listing().find(c.listed), std::string::npos) << c.listed;
+  }
+}
+
 }  // namespace
 }  // namespace tenvo::testing

@@ -293,8 +293,51 @@ TEST(WindowsE2eTest, NamesWithCmdCharactersReachTheExtractorAsTheyAre) {
     EXPECT_EQ(
         area.RunFoldersNamed(area.Listing()),
         kListingHeader + Prefix(upper, kZipBytes.size()) + "Got " + area.HandedOver(zip) + "\r\n");
-    EXPECT_EQ(run.err, "");
+    // A name with a blank is one that readers of the listing cannot find: the only warning.
+    std::string warned =
+        name.find(' ') == std::string::npos
+            ? ""
+            : "tenvo: " + std::filesystem::path(zip).make_preferred().string() +
+                  ": the name holds a blank, listed as \"_\": FILES.BBS readers cannot find the "
+                  "file\r\n" +
+                  "tenvo: 1 files listed: 1 described from archives, 0 image lines, 0 without "
+                  "description; 1 warnings\r\n";
+    EXPECT_EQ(run.err, warned);
   }
+}
+
+// The files are listed in the order of their names as the listing shows them, as on POSIX,
+// whatever order the host hands them out in (Wine hands out the Linux directory's);
+// ListOrder=directory keeps the host's order.
+TEST(WindowsE2eTest, FilesAreListedInNameOrderAsOnPosix) {
+  Area area;
+  for (const char* name : {"zeta.txt", "MUZAK221.TXT", "_under.txt", "Argus161.txt", "dd_1990.txt",
+                           "b.txt", "10.txt", "Alpha.txt", "DD 1990.TXT"}) {
+    area.Add(name, std::string("plain text for ") + name + "\r\n");
+  }
+  auto listing_of = [&](const std::vector<std::string>& names) {
+    std::string listing = kListingHeader;
+    for (const std::string& name : names) {
+      std::string upper = name;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      listing += Prefix(upper, std::filesystem::file_size(area.files + "\\" + name)) +
+                 "No description available.\r\n";
+    }
+    return listing;
+  };
+  RunResult run = area.Run(area.Program("tenvo.exe", std::nullopt));
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(area.Listing(),
+            listing_of({"10.txt", "Alpha.txt", "Argus161.txt", "b.txt", "DD 1990.TXT",
+                        "dd_1990.txt", "MUZAK221.TXT", "zeta.txt", "_under.txt"}));
+  std::filesystem::remove(area.work + "\\files.bbs");
+  std::vector<std::string> host_order;
+  for (const auto& entry : std::filesystem::directory_iterator(area.files)) {
+    host_order.push_back(entry.path().filename().string());
+  }
+  RunResult kept = area.Run(area.Program("tenvo.exe", "ListOrder=directory\r\n"));
+  ASSERT_EQ(kept.exit_code, 0) << kept.out << kept.err;
+  EXPECT_EQ(area.Listing(), listing_of(host_order));
 }
 
 // Names with characters the OEM code page lacks are shown with "_" and still described: every

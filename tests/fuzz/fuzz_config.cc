@@ -4,7 +4,7 @@
 // CR, reads the same. A listing style line with a value no style has ends the run by design,
 // which a fuzz target must not do, so the input's "list" (the start of every style key) is
 // spelt "lisX": no style line can count, and the listing's style must stay the classic one.
-// The end-to-end tests cover the style lines.
+// The description settings' keys are spelt alike. The end-to-end tests cover those lines.
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -78,12 +78,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)ready;
   static constexpr std::string_view kKeys[kArchiveFamilyCount] = {
-      "unARC", "unARJ", "unHAP", "unLHA",   "unPAK",   "unRAR", "unUC2",
-      "unZIP", "unZOO", "unHA",  "unHPACK", "unHYPER", "unSQZ"};
+      "unARC", "unARJ", "unHAP",   "unLHA",   "unPAK", "unRAR", "unUC2", "unZIP",
+      "unZOO", "unHA",  "unHPACK", "unHYPER", "unSQZ", "un7Z",  "unTAR"};
   std::string input(reinterpret_cast<const char*>(data), size);
   for (std::size_t i = 0; i + 4 <= input.size(); ++i) {
     std::string_view four(input.data() + i, 4);
-    if (MentionsKey(four, "list")) input[i + 3] = 'X';
+    // The description settings ("ImageLines", "DescriptionFiles", "DescriptionsInFolders",
+    // "SauceLines") stop the run at a value they do not take, as the style lines do.
+    if (MentionsKey(four, "list") || MentionsKey(four, "imag") || MentionsKey(four, "desc") ||
+        MentionsKey(four, "sauc")) {
+      input[i + 3] = 'X';
+    }
   }
   std::string_view bytes(input);
   Loaded loaded = Load(bytes);

@@ -77,7 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)ready;
   fuzz::WriteInput("FILE_ID.DIZ", data, size);
-  std::string listing_path = fuzz::ScratchDir() + "/LISTING.BBS";  // as DosPathOf spells it: a new file keeps the name as typed
+  std::string listing_path =
+      fuzz::ScratchDir() +
+      "/LISTING.BBS";  // as DosPathOf spells it: a new file keeps the name as typed
   {
     TextFile listing;
     listing.Assign(Str255(fuzz::DosPathOf(listing_path)));

@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Str255 path(fuzz::DosPathOf(fuzz::WriteInput("archive", data, size)));
   ArchiveKind kind = IdentifyArchive(path);
   if (IoErrorPending()) std::abort();
-  static constexpr std::string_view kTokens[] = {"",    "ARC", "ARJ", "HA",  "HPACK",
+  static constexpr std::string_view kTokens[] = {"",      "ARC", "ARJ", "HA",  "HPACK",
                                                  "HYPER", "LHA", "PAH", "PAK", "RAR",
-                                                 "SQZ", "UC2", "ZIP", "ZOO"};
+                                                 "SQZ",   "UC2", "ZIP", "ZOO"};
   bool known = false;
   for (std::string_view token : kTokens) known = known || kind == token;
   if (!known) std::abort();  // "Error" is only for files that cannot be opened

@@ -13,6 +13,7 @@
 
 #include "image/forward_reader.h"
 #include "image/image_probes.h"
+#include "image/image_settings.h"
 #include "runtime/byte_file.h"
 #include "tests/image/image_fixtures.h"
 
@@ -120,6 +121,42 @@ TEST_P(JpegProbeTest, Case) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image, JpegProbeTest, ::testing::ValuesIn(JpegCases()), CaseName);
+
+// With ImageLines=all: every frame kind gives the size, and an Exif or Adobe start is a JPEG.
+std::vector<ProbeCase> EveryJpegCases() {
+  std::vector<ProbeCase> cases;
+  const char kHex[] = "0123456789ABCDEF";
+  for (int marker = 0xC0; marker <= 0xCF; ++marker) {
+    bool frame = marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    std::string name = std::string("Marker") + kHex[marker / 16] + kHex[marker % 16];
+    // A segment of the marker with a frame's fields, then a baseline frame of another size.
+    std::string bytes = kJfifStart + Frame(static_cast<std::uint8_t>(marker), 1200, 1600, 1) +
+                        Frame(0xC0, 480, 640, 3) + kScanAndEnd;
+    cases.push_back(
+        {name, bytes, true, frame ? Written{"JPEG", 1600, 1200, " grey ]"} : k640By480Colour});
+  }
+  std::string tail = kTables + Frame(0xC2, 1200, 1600, 3) + kScanAndEnd;
+  cases.push_back({"ExifStart", std::string("\xFF\xD8") + Segment(0xE1, "Exif" + Zeros(30)) + tail,
+                   true, Written{"JPEG", 1600, 1200, " color]"}});
+  cases.push_back({"AdobeStart", std::string("\xFF\xD8") + Segment(0xEE, "Adobe" + Zeros(7)) + tail,
+                   true, Written{"JPEG", 1600, 1200, " color]"}});
+  cases.push_back(
+      {"OtherAppStart", std::string("\xFF\xD8") + Segment(0xE2, Zeros(30)) + tail, false, {}});
+  cases.push_back(
+      {"ExifCutShort", std::string("\xFF\xD8\xFF\xE1\x00\x10", 6) + "Exif" + Zeros(1), true, kSizeUnknown});
+  return cases;
+}
+
+class EveryJpegProbeTest : public ::testing::TestWithParam<ProbeCase> {};
+
+TEST_P(EveryJpegProbeTest, Case) {
+  SetEveryJpeg(true);
+  RunProbeCase(ProbeJpeg, GetParam());
+  SetEveryJpeg(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Image, EveryJpegProbeTest, ::testing::ValuesIn(EveryJpegCases()),
+                         CaseName);
 
 // How many read calls this process has made so far, as the host counts them.
 std::optional<std::uint64_t> ReadCalls() {

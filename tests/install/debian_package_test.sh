@@ -69,6 +69,8 @@ depends=$(field Depends)
 names=$(printf '%s\n' "$depends" |
   awk -F '[,|]' '{ for (i = 1; i <= NF; i++) { split($i, word, " "); print word[1] } }')
 printf '%s\n' "$names" | grep -qx libc6 || fail "Depends lacks libc6: '$depends'"
+# The archive library that reads RAR and 7-Zip members is Debian's, with its updates.
+printf '%s\n' "$names" | grep -qx libarchive13 || fail "Depends lacks libarchive13: '$depends'"
 # The C++ library has a version bound, in a cross build's package too (a sanitizer build's
 # own run-time libraries may come without one).
 if printf '%s\n' "$names" | grep -qx 'libstdc++6'; then

@@ -41,7 +41,8 @@ std::string TypedForm(const std::string& host_path);
 
 // Host path of the running test program.
 std::string OwnExecutable();
-// The names of a host directory in the order the directory search meets them.
+// The names of a host directory in the order the directory search meets them: by the names as
+// the listing shows them (a-z upper-cased, control bytes and blanks as "_"), then by bytes.
 std::vector<std::string> HostOrder(const std::string& dir);
 
 // Saves the working directory and goes to another; goes back when destroyed.

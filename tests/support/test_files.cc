@@ -1,5 +1,6 @@
 // The temporary-directory helpers that are the same on every host: files and folders made,
 // read and written through the standard library alone.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,6 +43,24 @@ std::vector<std::string> HostOrder(const std::string& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     names.push_back(e.path().filename().string());
   }
+  auto key = [](const std::string& name) {
+    std::string shown;
+    for (char c : name) {
+      auto byte = static_cast<unsigned char>(c);
+      shown += byte <= 0x20 || byte == 0x7F ? '_' : (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+    }
+    return shown;
+  };
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+    std::string ka = key(a), kb = key(b);
+    auto less = [](const std::string& x, const std::string& y) {
+      return std::lexicographical_compare(
+          x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+            return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
+          });
+    };
+    return ka != kb ? less(ka, kb) : less(a, b);
+  });
   return names;
 }
 

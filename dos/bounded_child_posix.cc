@@ -1,0 +1,206 @@
+// Work in a bounded child over POSIX: fork without exec, limits set in the child, its output
+// read from a pipe with the time limit as the read's deadline.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <new>
+
+#include "dos/bounded_child.h"
+#include "dos/dos_internal.h"
+#include "dos/dos_services.h"
+#include "dos/posix_internal.h"
+
+namespace tenvo {
+namespace {
+
+// The exit statuses by which the child says how its work went.
+constexpr int kWorkDone = 0;
+constexpr int kWorkFailed = 1;
+
+// While a child runs, the program looks this often whether a break came.
+constexpr long kBreakPollMs = 50;
+
+long MillisecondsSince(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+// The address space mapped now, from /proc/self/statm (its first field, in pages); 0 when the
+// host does not say. Read with plain descriptors: the child allocates nothing of its own.
+std::int64_t MappedBytes() {
+  int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[64];
+  ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return 0;
+  std::int64_t pages = 0;
+  for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
+    pages = pages * 10 + (text[i] - '0');
+  }
+  return pages * sysconf(_SC_PAGESIZE);
+}
+
+// Lowers the hard limit as well as the soft one, so that nothing the work runs can raise it
+// again.
+void LowerLimit(int resource, rlim_t most) {
+  rlimit limit;
+  if (getrlimit(resource, &limit) != 0) return;
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < most) most = limit.rlim_max;
+  limit.rlim_cur = most;
+  limit.rlim_max = most;
+  setrlimit(resource, &limit);
+}
+
+// The pipe's writing end, in the child.
+class PipeOutput final : public BoundedOutput {
+ public:
+  explicit PipeOutput(int fd) : fd_(fd) {}
+  bool Write(const void* data, std::size_t size) override {
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+      ssize_t n = write(fd_, at, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;  // the program has stopped reading
+      at += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
+[[noreturn]] void RunInChild(BoundedWork& work, int out_fd, std::int64_t mapped) {
+  // Faults and breaks end the child the platform's way: the program's handlers would report
+  // them as the program's own, and a break is the program's to handle.
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    signal(s, SIG_DFL);
+  }
+  // A write past the file size limit fails rather than ending the child, and so does one to
+  // a pipe the program no longer reads.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  std::set_new_handler(nullptr);
+  sigset_t empty;
+  sigemptyset(&empty);
+  sigprocmask(SIG_SETMASK, &empty, nullptr);  // SIGCHLD was blocked for the program's wait
+  if (mapped > 0) LowerLimit(RLIMIT_AS, static_cast<rlim_t>(mapped + kBoundedChildMemory));
+  LowerLimit(RLIMIT_FSIZE, 0);  // no file written, however the work goes
+  LowerLimit(RLIMIT_CORE, 0);
+  PipeOutput output(out_fd);
+  bool done = work.Run(output);
+  _exit(done ? kWorkDone : kWorkFailed);
+}
+
+void EndChild(pid_t pid) {
+  kill(pid, SIGKILL);
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Reads the child's output from FD (closing it) until it ends, MOST bytes are passed, the time
+// is up or a break comes, and waits for the child's end, ending it where it has not ended.
+BoundedEnd Collect(pid_t pid, int fd, std::size_t most, int time_limit_seconds,
+                   const sigset_t& child_signal, std::string& collected) {
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  const long limit_ms = static_cast<long>(time_limit_seconds) * 1000;
+  BoundedEnd end = BoundedEnd::kDone;
+  bool open = true;
+  char buffer[16 * 1024];
+  while (open) {
+    long left = limit_ms - MillisecondsSince(start);
+    if (left <= 0 || BreakPending()) {
+      end = BoundedEnd::kStopped;
+      break;
+    }
+    pollfd p = {fd, POLLIN, 0};
+    int ready = poll(&p, 1, static_cast<int>(left < kBreakPollMs ? left : kBreakPollMs));
+    if (ready <= 0) continue;  // the time, a break or a signal: looked at above
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      open = false;
+      break;
+    }
+    std::size_t room = most - collected.size();
+    std::size_t take = static_cast<std::size_t>(n) < room ? static_cast<std::size_t>(n) : room;
+    collected.append(buffer, take);
+    if (take < static_cast<std::size_t>(n)) {
+      end = BoundedEnd::kTooMuch;
+      break;
+    }
+  }
+  close(fd);
+  if (open) {
+    EndChild(pid);
+    return end;
+  }
+  // The pipe closed: the child has ended, or closed it and is about to. It gets what is left
+  // of its time to end, waited for as SIGCHLD, which stays blocked meanwhile.
+  int status = 0;
+  for (;;) {
+    pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == pid) break;
+    if (got < 0 && errno != EINTR) {
+      status = 0;
+      break;
+    }
+    long left = limit_ms - MillisecondsSince(start);
+    if (left <= 0 || BreakPending()) {
+      EndChild(pid);
+      return BoundedEnd::kStopped;
+    }
+    if (left > kBreakPollMs) left = kBreakPollMs;
+    timespec timeout = {left / 1000, (left % 1000) * 1000000};
+    sigtimedwait(&child_signal, nullptr, &timeout);
+  }
+  if (WIFSIGNALED(status)) return BoundedEnd::kCrashed;
+  return WIFEXITED(status) && WEXITSTATUS(status) == kWorkDone ? BoundedEnd::kDone
+                                                               : BoundedEnd::kFailed;
+}
+
+}  // namespace
+
+BoundedEnd RunBoundedChild(BoundedWork& work, std::size_t most, int time_limit_seconds,
+                           std::string& collected) {
+  collected.clear();
+  PollBreak();
+  ForgetExaminedFile();  // the child opens what it reads by itself, with an offset of its own
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return BoundedEnd::kNotStarted;
+  // The address space the child starts with, read here so that the child does no more than
+  // its work; and SIGCHLD blocked, so that the child's end is waited for without a race.
+  const std::int64_t mapped = MappedBytes();
+  sigset_t child_signal, saved_mask;
+  sigemptyset(&child_signal);
+  sigaddset(&child_signal, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &child_signal, &saved_mask);
+  pid_t pid = fork();
+  if (pid < 0) {
+    sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+    close(fds[0]);
+    close(fds[1]);
+    return BoundedEnd::kNotStarted;
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    RunInChild(work, fds[1], mapped);
+  }
+  close(fds[1]);
+  BoundedEnd end = Collect(pid, fds[0], most, time_limit_seconds, child_signal, collected);
+  sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+  PollBreak();
+  return end;
+}
+
+}  // namespace tenvo

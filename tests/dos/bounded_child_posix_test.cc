@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "dos/bounded_child.h"
+#include "tests/support/run_tenvo.h"
+#include "tests/support/temp_dir.h"
+
+namespace tenvo {
+namespace {
+
+// A work given as a function, for the table below.
+class FunctionWork final : public BoundedWork {
+ public:
+  explicit FunctionWork(std::function<bool(BoundedOutput&)> run) : run_(std::move(run)) {}
+  bool Run(BoundedOutput& output) override { return run_(output); }
+
+ private:
+  std::function<bool(BoundedOutput&)> run_;
+};
+
+bool WriteText(BoundedOutput& output, const char* text) {
+  return output.Write(text, std::strlen(text));
+}
+
+// Each way a work can end, and what the program collects of it.
+TEST(BoundedChildTest, EachEndOfTheWork) {
+  struct Case {
+    const char* what;
+    std::function<bool(BoundedOutput&)> run;
+    BoundedEnd end;
+    std::string collected;
+  };
+  const Case cases[] = {
+      {"done", [](BoundedOutput& o) { return WriteText(o, "member bytes"); }, BoundedEnd::kDone,
+       "member bytes"},
+      {"nothing written", [](BoundedOutput&) { return true; }, BoundedEnd::kDone, ""},
+      {"failed after output", [](BoundedOutput& o) { return !WriteText(o, "cut"); },
+       BoundedEnd::kFailed, "cut"},
+      // The most the program takes, and not one byte past it.
+      {"too much",
+       [](BoundedOutput& o) {
+         std::string big(100000, 'x');
+         o.Write(big.data(), big.size());
+         return true;
+       },
+       BoundedEnd::kTooMuch, std::string(20, 'x')},
+      {"a fault",
+       [](BoundedOutput& o) {
+         WriteText(o, "before");
+         raise(SIGSEGV);
+         return true;
+       },
+       BoundedEnd::kCrashed, "before"},
+      // The memory limit: an allocation far beyond it fails in the child alone.
+      {"beyond the memory limit",
+       [](BoundedOutput&) {
+         void* p = std::malloc(static_cast<std::size_t>(kBoundedChildMemory) * 2);
+         return p != nullptr;
+       },
+       BoundedEnd::kFailed, ""},
+  };
+  for (const Case& c : cases) {
+    if (std::string(c.what) == "beyond the memory limit" && !testing::StartFailuresAreSeen()) {
+      // Under qemu-user the limit binds the emulator's own address space, not the child's.
+      continue;
+    }
+    FunctionWork work(c.run);
+    std::string collected;
+    EXPECT_EQ(RunBoundedChild(work, 20, 30, collected), c.end) << c.what;
+    EXPECT_EQ(collected, c.collected) << c.what;
+  }
+}
+
+// A work that never ends, or that ends its output and then hangs, is stopped at the time limit;
+// the program goes on.
+TEST(BoundedChildTest, TheTimeLimitEndsAHangingChild) {
+  for (bool after_output : {false, true}) {
+    FunctionWork work([after_output](BoundedOutput& o) {
+      if (after_output) WriteText(o, "all of it");
+      for (;;) pause();
+      return true;
+    });
+    std::string collected;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunBoundedChild(work, 100, 1, collected), BoundedEnd::kStopped) << after_output;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  }
+}
+
+// The child writes no file, whatever the work tries.
+TEST(BoundedChildTest, NoFileWritten) {
+  testing::TempDir dir;
+  std::string path = dir / "written";
+  FunctionWork work([&path](BoundedOutput& o) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    bool wrote = f != nullptr && std::fputs("data", f) >= 0 && std::fflush(f) == 0;
+    WriteText(o, wrote ? "wrote" : "refused");
+    return true;
+  });
+  std::string collected;
+  EXPECT_EQ(RunBoundedChild(work, 100, 30, collected), BoundedEnd::kDone);
+  EXPECT_EQ(collected, "refused");
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);  // opened empty, never written
+}
+
+// The child leaves without flushing the program's buffers: what the program had buffered
+// but not yet written comes out once, from the program.
+TEST(BoundedChildTest, TheProgramsBuffersAreNotFlushedTwice) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  FILE* buffered = fdopen(fds[1], "w");
+  ASSERT_NE(buffered, nullptr);
+  setvbuf(buffered, nullptr, _IOFBF, 4096);
+  std::fputs("once", buffered);
+  FunctionWork work([](BoundedOutput&) { return true; });
+  std::string collected;
+  EXPECT_EQ(RunBoundedChild(work, 100, 30, collected), BoundedEnd::kDone);
+  std::fclose(buffered);
+  char text[16] = {};
+  EXPECT_EQ(read(fds[0], text, sizeof text), 4);
+  EXPECT_STREQ(text, "once");
+  close(fds[0]);
+}
+
+}  // namespace
+}  // namespace tenvo

@@ -1,0 +1,194 @@
+// RAR 2.9 to 5 members read by the archive library in a bounded child, end to end: real RAR
+// archives, RAR 5 and 7-Zip archives made here, and what the library cannot read (a member
+// whose bytes do not match the directory, a library that hangs or crashes) going on to the
+// extractors with one warning.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/archive_e2e_helpers.h"
+
+namespace tenvo::testing {
+namespace {
+
+std::string Le32(std::uint32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+std::uint32_t Crc(const std::string& bytes) {
+  return static_cast<std::uint32_t>(
+      crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+// A RAR 5 archive of one stored member, as RAR 5 writes it: each header its CRC-32, its size and
+// its fields, sizes as variable-length integers.
+std::string Vint(std::uint64_t v) {
+  std::string s;
+  do {
+    unsigned char b = v & 0x7F;
+    v >>= 7;
+    if (v != 0) b |= 0x80;
+    s += static_cast<char>(b);
+  } while (v != 0);
+  return s;
+}
+std::string Rar5Block(const std::string& fields) {
+  std::string sized = Vint(fields.size()) + fields;
+  return Le32(Crc(sized)) + sized;
+}
+std::string Rar5(const std::string& name, const std::string& data) {
+  std::string out("Rar!\x1A\x07\x01\x00", 8);
+  out += Rar5Block(Vint(1) + Vint(0) + Vint(0));  // main header, no archive flags
+  // A file header with a data area; the file's CRC-32 given; version 0, stored; Windows.
+  out += Rar5Block(Vint(2) + Vint(0x02) + Vint(data.size()) + Vint(0x04) + Vint(data.size()) +
+                   Vint(0x20) + Le32(Crc(data)) + Vint(0) + Vint(0) + Vint(name.size()) + name) +
+         data;
+  out += Rar5Block(Vint(5) + Vint(0) + Vint(0));  // end of archive
+  return out;
+}
+
+// R29.RAR of the real archives: FILE_ID.DIZ of two bytes ("42"), compressed by RAR 2.9, and a
+// folder. Its file header starts at byte 20.
+const std::string kR29 = std::string(TENVO_REAL_FILES_DIR) + "/archives/rar-old/R29.RAR";
+constexpr std::size_t kR29Member = 20;
+
+// R29.RAR with a field of its member's header changed, and the header's CRC made right again,
+// so that only the member's data disagrees with its directory entry.
+std::string R29With(std::size_t field, std::uint32_t value) {
+  std::string rar = ReadFileBytes(kR29);
+  std::string le = Le32(value);
+  rar.replace(kR29Member + field, 4, le);
+  std::size_t head_size = static_cast<unsigned char>(rar[kR29Member + 5]) |
+                          static_cast<unsigned char>(rar[kR29Member + 6]) << 8;
+  std::uint32_t crc = Crc(rar.substr(kR29Member + 2, head_size - 2));
+  rar[kR29Member] = static_cast<char>(crc & 0xFF);
+  rar[kR29Member + 1] = static_cast<char>((crc >> 8) & 0xFF);
+  return rar;
+}
+
+// A configuration whose RAR and 7-Zip lines note each run and leave the member asked for
+// holding "42", R29.RAR's FILE_ID.DIZ as the directory lists it, so that a test sees whether,
+// and for which archive, an extractor ran.
+struct NotingArea : Area {
+  std::string log = dir / "runs.log";
+  std::string Config(const std::string& more = "") const {
+    std::string noting = Script(
+        "noting.sh", "echo \"$(basename \"$1\") $2\" >> '" + log + "'\nprintf 42 > \"$2\"\n");
+    return "InProcess=yes\r\nunRAR=" + noting + "\r\nun7Z=" + noting + "\r\n" + more;
+  }
+  std::string Runs() const {
+    return std::filesystem::exists(log) ? ReadFileBytes(log) : std::string();
+  }
+};
+
+// Real RAR 2.9 and a RAR 5 archive made here: the description comes from the library, and no
+// extractor runs.
+TEST(LibraryMembersE2eTest, RarMembersComeWithoutAnExtractor) {
+  ASSERT_TRUE(std::filesystem::exists(kR29)) << kR29;
+  NotingArea area;
+  area.Add("R29.RAR", ReadFileBytes(kR29));
+  area.Add("R5.RAR", Rar5("FILE_ID.DIZ", "  Made as RAR 5 writes it.\r\n"));
+  RunResult r = area.Run(area.Program("tenvo", area.Config()));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(area.Runs(), "");
+  std::string listing = area.Listing();
+  EXPECT_NE(listing.find(Prefix("R29.RAR", 114) + "42\r\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("  Made as RAR 5 writes it.\r\n"), std::string::npos) << listing;
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// 7-Zip archives that 7zz makes, each method its codecs have and a solid one whose
+// description comes after a larger member: the library reads every member, and no extractor
+// runs.
+TEST(LibraryMembersE2eTest, SevenZipMembersComeWithoutAnExtractor) {
+  NotingArea area;
+  TempDir source;
+  source.Write("FILE_ID.DIZ", "  Packed by 7-Zip.\r\n");
+  source.Write("BIG.DAT", std::string(300000, 'x') + std::string(3000, 'y'));
+  const char* methods[] = {"LZMA2", "LZMA", "PPMd", "BZip2", "Deflate", "Copy"};
+  std::vector<std::string> names;
+  for (const char* method : methods) {
+    std::string name = std::string(method).substr(0, 8) + ".7Z";
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::string command = "cd '" + source.path() + "' && 7zz a -bso0 -bsp0 -mhc=off -m0=" + method +
+                          " '" + area.dir / name + "' BIG.DAT FILE_ID.DIZ";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "7zz is needed";
+    area.Add(name, ReadFileBytes(area.dir / name));
+    names.push_back(name);
+  }
+  RunResult r = area.Run(area.Program("tenvo", area.Config()));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(area.Runs(), "");
+  std::string listing = area.Listing();
+  for (const std::string& name : names) {
+    std::size_t at = listing.find(name + " ");
+    ASSERT_NE(at, std::string::npos) << listing;
+    EXPECT_EQ(listing.substr(at + 33, 19), "  Packed by 7-Zip.\r") << name << "\n" << listing;
+  }
+}
+
+// What the library cannot give as the directory lists it goes to the extractors, with one
+// warning: a member whose CRC-32 is not the listed one, one listed a byte shorter than it
+// unpacks (a bomb in small), and, through a stand-in for the library's reading, one whose
+// reading hangs past the time limit or crashes.
+TEST(LibraryMembersE2eTest, WhatTheLibraryCannotReadIsExtracted) {
+  ASSERT_TRUE(std::filesystem::exists(kR29)) << kR29;
+  struct Case {
+    const char* what;
+    std::string rar;
+    std::string shim;  // the stand-in's behaviour, empty for the real library
+    std::string why;
+    int listed;  // the member's size as its directory entry gives it
+  };
+  const Case cases[] = {
+      {"wrong CRC", R29With(16, 0x12345678), "", "the archive library could not unpack it", 2},
+      {"one byte past", R29With(11, 1), "", "it does not match the archive's directory", 1},
+      {"hangs", ReadFileBytes(kR29), "hang", "unpacking it in process took longer than 1 seconds",
+       2},
+      {"crashes", ReadFileBytes(kR29), "crash", "unpacking it in process ended with a fault", 2},
+  };
+  for (const Case& c : cases) {
+    if (!c.shim.empty() && !StartFailuresAreSeen()) {
+      // Under the emulator the preloaded stand-in would reach the emulator, not the program.
+      continue;
+    }
+    NotingArea area;
+    std::string path = area.Add("R29.RAR", c.rar);
+    std::map<std::string, std::optional<std::string>> env;
+    if (!c.shim.empty()) {
+      env["LD_PRELOAD"] = TENVO_LIBRARY_SHIM;
+      env["TENVO_LIBRARY_SHIM"] = c.shim;
+      env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    }
+    RunResult r = area.Run(area.Program("tenvo", area.Config("TimeLimit=1\r\n")), env);
+    std::string warning = "tenvo: " + path + ": FILE_ID.DIZ: " + c.why + "; extracted instead\n";
+    // The extractor's "42" is what the directory lists; a damaged member's directory entry no
+    // extraction can match, as ever.
+    bool damaged = c.shim.empty();
+    std::string expected_err =
+        damaged ? warning + "tenvo: " + path +
+                      ": FILE_ID.DIZ as extracted does not match the archive's directory (2 "
+                      "bytes, " +
+                      std::to_string(c.listed) + " listed); no description from it\n" +
+                      CountsLine(1, 0, 0, 1, 2)
+                : warning + CountsLine(1, 1, 0, 0, 1);
+    EXPECT_EQ(r.err, expected_err) << c.what;
+    EXPECT_EQ(area.Runs(), "R29.RAR FILE_ID.DIZ\n") << c.what;
+    EXPECT_EQ(area.Listing(), kListingHeader + Prefix("R29.RAR", c.rar.size()) +
+                                  (damaged ? "No description available.\r\n" : "42\r\n"))
+        << c.what;
+    EXPECT_EQ(r.exit_code, 0) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace tenvo::testing
