@@ -105,9 +105,9 @@ def set_date(path, ymd):
     os.utime(path, (stamp, stamp))
 
 
-def make_area(area):
+def make_area(area, table=AREA):
     os.makedirs(area)
-    for name, member, lines, ymd in AREA:
+    for name, member, lines, ymd in table:
         path = os.path.join(area, name)
         if member is None:
             with open(path, "wb") as f:

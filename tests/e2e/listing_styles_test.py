@@ -131,7 +131,26 @@ RIGHT = ("right", "right (spacing or line breaks differ)", "placeholder dropped 
 PLACEHOLDER = ["No description available."]
 
 
-def expected_listing(area, style):
+def listed_name(name, style):
+    """The name as the listing shows it, as characters (for its width), and its bytes as
+    latin-1 characters, one a byte, as the importer models read the listing: the host's
+    UTF-8 with ListNames=host, else upper-cased (a to z only) in CP437, "_" for a character
+    it lacks. A blank is listed as "_", so that no name can forge a line."""
+    if "host" in style:
+        shown = name.replace(" ", "_")
+        return shown, shown.encode("utf-8").decode("latin-1")
+    shown = "".join(chr(ord(c) - 32) if "a" <= c <= "z" else c for c in name).replace(" ", "_")
+    return shown, "".join(cp437_byte(c) for c in shown)
+
+
+def cp437_byte(c):
+    try:
+        return c.encode("cp437").decode("latin-1")
+    except UnicodeEncodeError:
+        return "_"
+
+
+def expected_listing(area, style, table=AREA):
     """The listing's bytes, and its true entries as importers/check.py takes them."""
     # The column the text starts in, what stands before the text on the entry's line, and
     # the header, by the columns.
@@ -152,7 +171,7 @@ def expected_listing(area, style):
     lines = [] if "noheader" in style else header
     kinds = ["header"] * len(lines)
     entries = []
-    by_name = {a[0]: a for a in AREA}
+    by_name = {a[0]: a for a in table}
     # In the order of the names as the listing shows them, then by bytes, whatever the
     # directory's own order.
     for name in sorted(os.listdir(area),
@@ -160,10 +179,8 @@ def expected_listing(area, style):
         _, member, desc, _ = by_name[name]
         desc = desc or PLACEHOLDER
         st = os.stat(os.path.join(area, name))
-        shown = name if "host" in style else name.upper()
+        listed, shown = listed_name(name, style)
         date = time.strftime("%m-%d-%y", time.localtime(st.st_mtime))
-        # A blank in a name is listed as "_", so that no name can forge a line.
-        listed = shown.replace(" ", "_")
         if text_column == 14:
             before = listed.ljust(12) + " "
         elif "downloads" in style:
@@ -171,10 +188,12 @@ def expected_listing(area, style):
             before = before.ljust(33) if len(before) <= 31 else before + "  "
         else:
             before = listed.ljust(12) + str(st.st_size).rjust(9) + "  " + date + "  "
-        lines.append(before + desc[0])
+        # The columns count characters; the line holds the name's bytes.
+        lines.append(shown + before[len(listed):] + desc[0])
         kinds.append("entry")
         entry = {"line": len(lines), "name": shown, "size": str(st.st_size), "date": date,
-                 "lines": list(desc), "line_nos": [len(lines)], "shifted": len(shown) > 12}
+                 "lines": list(desc), "line_nos": [len(lines)], "shifted": len(listed) > 12,
+                 "host_name": name}
         for text in desc[1:]:
             lines.append(indent + text)
             kinds.append("continuation")

@@ -11,7 +11,9 @@ disk. Each reads a listing's bytes (text is latin-1, one character per byte) and
 where `line` is the listing's line number (counted by LF) of the file's own line, `name` the
 name as read from the listing, `stored_name` the name the package stores, and `flags` what
 else it did to the file ("offline", ...). With an area the look-up runs against that real
-directory; without one every name is taken to be there.
+directory, whose names are compared with the listing's bytes as the board on Linux
+compares them (each name's bytes as latin-1 characters too, so a UTF-8 name is found when
+the listing holds its UTF-8 bytes); without one every name is taken to be there.
 
 MODELS maps each model's name to its read function; check.py runs them with the option sets
 a sysop would try and counts what each made of every entry.

@@ -19,18 +19,45 @@ def without_line_end(line):
 
 
 def area_names(area):
-    """The plain files' names in the area, or None when there is no area (every name is
-    then taken to be there)."""
+    """The plain files' names in the area as the host hands them out, byte for byte, each
+    byte one latin-1 character like the listing's text; or None when there is no area
+    (every name is then taken to be there).
+
+    A board on Linux opens a file by the bytes it read from the listing, so a name is found
+    when the listing holds the very bytes of the name on disk (a UTF-8 name in UTF-8), not
+    when the two merely decode to the same text."""
     if area is None:
         return None
-    return sorted(e.name for e in os.scandir(area) if e.is_file())
+    return sorted(e.name.decode("latin-1") for e in os.scandir(os.fsencode(area))
+                  if e.is_file())
+
+
+def host_path(area, name):
+    """The host path of a name as area_names() gives it."""
+    return os.path.join(os.fsencode(area), name.encode("latin-1"))
+
+
+def ascii_lower(text):
+    """The text with A to Z in lower case and every other byte as it was, as the C
+    library's tolower() has it in the C locale (Python's own lower() would change latin-1
+    letters, which are bytes of a UTF-8 name here)."""
+    return text.translate(LOWER)
+
+
+def ascii_upper(text):
+    """The text with a to z in upper case and every other byte as it was."""
+    return text.translate(UPPER)
+
+
+LOWER = {c: c + 32 for c in range(ord("A"), ord("Z") + 1)}
+UPPER = {c: c - 32 for c in range(ord("a"), ord("z") + 1)}
 
 
 def any_case(names, wanted):
-    """The name on disk that is `wanted` in any letter case, or None."""
+    """The name on disk that is `wanted` in any letter case (A to Z only), or None."""
     if names is None:
         return wanted
-    return next((n for n in names if n.lower() == wanted.lower()), None)
+    return next((n for n in names if ascii_lower(n) == ascii_lower(wanted)), None)
 
 
 def entry(line, name, stored_name, description_lines, flags=()):

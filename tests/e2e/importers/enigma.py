@@ -12,7 +12,9 @@ The rules it follows (the README's import guide gives those that decide its figu
   that exist; further lines are those indented by 34 blanks or more (text from column 35).
 - The bare layout reads one line per file.
 - A description that begins with "No description available" is left out on purpose.
-- It looks every file of the area up under its name on disk, letter case and all.
+- It reads the listing as CP437 text, and looks every file of the area up under its name
+  on disk (as Node decodes it from UTF-8), letter case and all: a UTF-8 name in the listing
+  reads as other CP437 characters and is not found, a name in CP437 is.
 
 Blanks are those of JavaScript's patterns over CP437 text: 0xFF is CP437's no-break space.
 Two layouts that Tenvo never writes (a date with slashes, a `[00]` counter) are left out.
@@ -20,7 +22,7 @@ Two layouts that Tenvo never writes (a date with slashes, a `[00]` counter) are 
 
 import re
 
-from .common import area_names, entry, lf_lines, rejection
+from .common import area_names, ascii_upper, entry, lf_lines, rejection
 
 S = "[ \t\n\x0b\x0c\r\xff]"
 NS = "[^ \t\n\x0b\x0c\r\xff]"
@@ -84,6 +86,16 @@ def decode(layout, lines):
     return kept, rejected
 
 
+def cp437(name):
+    """A name of the listing (latin-1, one character per byte) as ENiGMA decodes it."""
+    return name.encode("latin-1").decode("cp437")
+
+
+def node_name(name):
+    """A name on disk (latin-1, one character per byte) as Node's readdir gives it."""
+    return name.encode("latin-1").decode("utf-8", "replace")
+
+
 def read(data, area=None):
     lines = [l[:-1] if l.endswith("\r") else l for l in lf_lines(data)]
     layout = next((d for d in (COUNTER, CLASSIC, BARE)
@@ -93,11 +105,15 @@ def read(data, area=None):
     kept, rejected = decode(layout, lines)
     entries = []
     names = area_names(area)
+    # The listing is read as CP437 text and the names on disk as Node hands them out,
+    # decoded from UTF-8, so a name matches only when both decode to the same text.
+    as_read = {cp437(name): name for name in kept}
     for name in (names if names is not None else list(kept)):
-        if name.upper() in NOT_LOOKED_UP or name not in kept:
+        listed = as_read.get(node_name(name) if names is not None else cp437(name))
+        if listed is None or ascii_upper(listed) in NOT_LOOKED_UP:
             continue
-        line, desc = kept.pop(name)
-        entries.append(entry(line, name, name, desc))
+        line, desc = kept.pop(listed)
+        entries.append(entry(line, listed, name, desc))
     for line, _ in kept.values():
         rejected.append(rejection(line, "no file of exactly this name in the area"))
     entries.sort(key=lambda e: e["line"])

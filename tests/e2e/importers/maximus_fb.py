@@ -17,7 +17,7 @@ The rules it follows (the README's import guide gives those that decide its figu
   a file whose name on disk is not all upper case is marked offline.
 """
 
-from .common import area_names, entry, lf_lines, rejection
+from .common import area_names, ascii_upper, entry, lf_lines, rejection
 
 SPACE = " \t\r\n"
 COUNTERS = {"(": ")", "[": "]", "<": ">"}
@@ -121,7 +121,7 @@ def read(data, area=None, datelist=False):
             line += more if more[:1].isspace() else " " + more
             at += 1
         name = first_word(line)
-        stored = name[:12].upper()
+        stored = ascii_upper(name[:12])
         text = after_first_word(line)
         if text is not None and datelist and "*" not in name and "?" not in name:
             text = without_size_and_date(text)

@@ -10,7 +10,7 @@ The rules it follows (the README's import guide gives those that decide its figu
 - Any other line is a further line of the description, its text from column desc_start,
   blanks stripped.
 - A description line holds at most 50 characters: a longer one is cut.
-- It looks the file up in any letter case; a file that is not there is added all the same.
+- It looks the file up in any letter case (A to Z); a file that is not there is added all the same.
 """
 
 from .common import any_case, area_names, entry, lf_lines, rejection

@@ -11,13 +11,14 @@ The rules it follows (the README's import guide gives those that decide its figu
   without one is ignored.
 - The summary holds at most 58 characters; a first line longer than that is kept wrapped
   at 45 as the description's lines.
-- It looks the file up in any letter case, and with `-` read as `_` too; FILES.BBS,
+- It looks the file up in any letter case (A to Z), and with `-` read as `_` too; FILES.BBS,
   DESCRIPT.ION, 00_INDEX.TXT, SFFILES.BBS and FILE_ID.DIZ are never added.
 """
 
 import re
 
-from .common import any_case, area_names, entry, lf_lines, rejection, without_line_end
+from .common import (any_case, area_names, ascii_upper, entry, lf_lines, rejection,
+                     without_line_end)
 
 SUMMARY = 58
 BLANKS = "\t\n\x0b\x0c\r \xa0"
@@ -64,7 +65,7 @@ def read(data, area=None, desc_off=0):
     names = area_names(area)
     entries = []
     for f in files:
-        if f["name"].upper() in NEVER_ADDED:
+        if ascii_upper(f["name"]) in NEVER_ADDED:
             rejected.append(rejection(f["line"], "excluded (ignored)"))
             continue
         stored = any_case(names, f["name"]) or any_case(names, f["name"].replace("-", "_"))

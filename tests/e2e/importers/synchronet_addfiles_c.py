@@ -22,7 +22,7 @@ The rules it follows (the README's import guide gives those that decide its figu
 
 import os
 
-from .common import area_names, entry, lf_lines, rejection
+from .common import area_names, entry, host_path, lf_lines, rejection
 
 SUMMARY = 58
 ILLEGAL = set('\\/|<>+[]:=";,')
@@ -87,7 +87,7 @@ def read(data, area=None, desc_off=0):
             if name not in names:
                 rejected.append(rejection(no, "not found"))
                 continue
-            if os.path.getsize(os.path.join(area, name)) == 0:
+            if os.path.getsize(host_path(area, name)) == 0:
                 rejected.append(rejection(no, "zero length file"))
                 continue
         if desc is None:

@@ -17,7 +17,7 @@ The rules it follows (the README's import guide gives those that decide its figu
   only if that file was added.
 """
 
-from .common import area_names, entry, lf_lines, rejection
+from .common import area_names, ascii_lower, ascii_upper, entry, lf_lines, rejection
 
 TEXT = 55
 
@@ -28,7 +28,7 @@ def eight_three(name):
         return "        .   "
     dot = name.rfind(".")
     base, ext = (name, "") if dot < 0 else (name[:dot], name[dot + 1:])
-    return (base[:8].ljust(8) + "." + ext[:3].ljust(3)).upper()
+    return ascii_upper(base[:8].ljust(8) + "." + ext[:3].ljust(3))
 
 
 def split_words(line, count):
@@ -81,8 +81,8 @@ def read(data, area=None, platform="linux", format=1):
         added = None
         name = found[0]
         text = text.lstrip(" \t")
-        if names is not None and name.lower() not in names:
-            rejected.append(rejection(no, "does not exist (looked for %s)" % name.lower()))
+        if names is not None and ascii_lower(name) not in names:
+            rejected.append(rejection(no, "does not exist (looked for %s)" % ascii_lower(name)))
         elif not text:
             rejected.append(rejection(no, "empty description: the sysop is asked"))
         else:
