@@ -73,6 +73,9 @@ bool ReadEntry(ByteFile& file, std::int64_t at, std::int64_t file_size, LhaEntry
     entry.has_crc16 = 22 + name_length + 2 <= header_size + 2;
     if (entry.has_crc16) entry.crc16 = Le16(whole + 22 + name_length);
     entry.name.assign(reinterpret_cast<const char*>(whole + 22), name_length);
+    // Amiga and MorphOS archivers put the file's comment after a 0 byte in the name field.
+    std::size_t end = entry.name.find('\0');
+    if (end != std::string::npos) entry.name.resize(end);
     std::int64_t extended = 0;
     if (level == 1) {
       // After the name: CRC-16, OS, then the size of the first extended header.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "archive/arc_decoders.h"
 #include "archive/archive_bytes.h"
 #include "archive/member_decoders.h"
 #include "archive/zip_directory.h"
@@ -36,7 +37,23 @@ constexpr DecoderEntry kDecoders[] = {
     {ArchiveFamily::kArj, 3, DecodeArjHuffman},
     {ArchiveFamily::kArj, 4, DecodeArjFastest},
     {ArchiveFamily::kZoo, 0, DecodeStored},
+    {ArchiveFamily::kZoo, 1, DecodeZooLzw},
     {ArchiveFamily::kZoo, 2, DecodeLh5},
+    // ARC's methods, which PAK keeps: stored (1 the oldest header's), packed, squeezed,
+    // crunched and squashed. ARC's older crunched methods 5 to 7 and PAK's own 10 and 11 go
+    // to the extractors.
+    {ArchiveFamily::kArc, 1, DecodeStored},
+    {ArchiveFamily::kArc, 2, DecodeStored},
+    {ArchiveFamily::kArc, 3, DecodeArcPacked},
+    {ArchiveFamily::kArc, 4, DecodeArcSqueezed},
+    {ArchiveFamily::kArc, 8, DecodeArcCrunched},
+    {ArchiveFamily::kArc, 9, DecodeArcSquashed},
+    {ArchiveFamily::kPak, 1, DecodeStored},
+    {ArchiveFamily::kPak, 2, DecodeStored},
+    {ArchiveFamily::kPak, 3, DecodeArcPacked},
+    {ArchiveFamily::kPak, 4, DecodeArcSqueezed},
+    {ArchiveFamily::kPak, 8, DecodeArcCrunched},
+    {ArchiveFamily::kPak, 9, DecodeArcSquashed},
 };
 
 // Packed data this much larger than the largest member is no packing of it.

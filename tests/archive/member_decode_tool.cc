@@ -1,9 +1,10 @@
-// Decodes one member of an LHA, ARJ or ZOO archive with the in-process decoders, from the
+// Decodes one member of an LHA, ARJ, ARC or ZOO archive with the in-process decoders, from the
 // offset, sizes and CRC another lister gives, for the correctness test against unar:
 //   member_decode_tool FAMILY METHOD ARCHIVE OFFSET PACKED SIZE CRC
-// FAMILY is lha, arj or zoo; METHOD an LHA method field ("-lh5-") or ARJ's or ZOO's number;
-// CRC the CRC-16 (LHA, ZOO) or CRC-32 (ARJ) in decimal. Writes the bytes to standard output;
-// exits 0 when they were decoded and check, 2 for a method no decoder knows, 1 otherwise.
+// FAMILY is lha, arj, arc or zoo; METHOD an LHA method field ("-lh5-") or ARJ's, ARC's or
+// ZOO's number; CRC the CRC-16 (LHA, ARC, ZOO) or CRC-32 (ARJ) in decimal. Writes the bytes
+// to standard output; exits 0 when they were decoded and check, 2 for a method no decoder
+// knows, 1 otherwise.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   std::string family_name = argv[1], method_name = argv[2];
   tenvo::ArchiveFamily family = family_name == "lha"   ? tenvo::ArchiveFamily::kLha
                                 : family_name == "arj" ? tenvo::ArchiveFamily::kArj
+                                : family_name == "arc" ? tenvo::ArchiveFamily::kArc
                                                        : tenvo::ArchiveFamily::kZoo;
   std::uint16_t method = family == tenvo::ArchiveFamily::kLha && method_name.size() == 5
                              ? tenvo::LhaMethod(method_name[2], method_name[3])

@@ -137,8 +137,11 @@ TEST(MemberDecodersTest, WhatIsLeftToTheExtractors) {
   EXPECT_EQ(DecoderFor(ArchiveFamily::kLha, LhaMethod('m', '1')), nullptr);  // PMarc
   EXPECT_EQ(DecoderFor(ArchiveFamily::kLha, LhaMethod('h', 'd')), nullptr);  // a folder
   EXPECT_EQ(DecoderFor(ArchiveFamily::kArj, 5), nullptr);
-  EXPECT_EQ(DecoderFor(ArchiveFamily::kZoo, 1), nullptr);  // LZW, not yet ours
-  EXPECT_EQ(DecoderFor(ArchiveFamily::kArc, 2), nullptr);
+  EXPECT_NE(DecoderFor(ArchiveFamily::kZoo, 1), nullptr);  // LZW
+  EXPECT_NE(DecoderFor(ArchiveFamily::kArc, 2), nullptr);
+  EXPECT_EQ(DecoderFor(ArchiveFamily::kArc, 5), nullptr);  // ARC's oldest crunched methods
+  EXPECT_EQ(DecoderFor(ArchiveFamily::kArc, 7), nullptr);
+  EXPECT_EQ(DecoderFor(ArchiveFamily::kPak, 10), nullptr);  // PAK's crushed
   EXPECT_NE(DecoderFor(ArchiveFamily::kLha, LhaMethod('z', 's')), nullptr);
   TempDir dir;
   Found found = FindDiz(dir, FixtureBytes("m1.arj"), "ARJ", ArchiveFamily::kArj);

@@ -137,7 +137,8 @@ def run_tenvo(tenvo, config, area, work):
 # lsar's format names of the families with decoders of our own, and each one's method and CRC.
 DECODED = {"LZH": ("lha", "XADCompressionName", "LHACRC16"),
            "ARJ": ("arj", "ARJMethod", "ARJCRC32"),
-           "Zoo": ("zoo", "ZooMethod", "ZooCRC16")}
+           "Zoo": ("zoo", "ZooMethod", "ZooCRC16"),
+           "ARC": ("arc", "ARCMethod", "ARCCRC16")}
 
 
 def lsar_listing(archive):

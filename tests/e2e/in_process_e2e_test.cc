@@ -163,13 +163,14 @@ TEST(InProcessE2eTest, EveryFamilysDirectoryDecidesAndChecks) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
-// An LHarc archive whose first member has a four-character name begins with 1A, as ARC does,
-// and is taken for ARC; its description member goes to the LHA extractors, which read it,
-// not to ARC's, which cannot. With LHA's line emptied it goes to ARC's, as before.
+// An LHarc archive whose first member has a four-character name begins with 1A, as ARC does;
+// one whose first method no LHA signature names is taken for ARC, and its description member
+// goes to the LHA extractors, which read it, not to ARC's, which cannot. With LHA's line
+// emptied it goes to ARC's, as before.
 TEST(InProcessE2eTest, LharcArchiveTakenForArcGoesToTheLhaExtractors) {
   Area area;
-  // LHarc 1.x level-0 headers, members stored (-lz4-, which no LHA signature names), each with
-  // its CRC-16; a 0 byte ends the archive.
+  // LHarc 1.x level-0 headers, members stored by LArc's -lz4- but for the first, tagged -lz2-,
+  // each with its CRC-16; a 0 byte ends the archive.
   std::string make =
       "python3 -c \"import struct, sys\n"
       "def crc16(data):\n"
@@ -181,7 +182,8 @@ TEST(InProcessE2eTest, LharcArchiveTakenForArcGoesToTheLhaExtractors) {
       "out = b''\n"
       "for name, body in [(b'READ', b'Read me.\\r\\n'),\n"
       "                   (b'FILE_ID.DIZ', b'  An LHarc archive\\r\\n  taken for ARC.\\r\\n')]:\n"
-      "  rest = b'-lz4-' + struct.pack('<IIIBBB', len(body), len(body), 0x1E6E6000, 0x20, 0,\n"
+      "  rest = (b'-lz2-' if name == b'READ' else b'-lz4-') + struct.pack('<IIIBBB', len(body), "
+      "len(body), 0x1E6E6000, 0x20, 0,\n"
       "                                len(name)) + name + struct.pack('<H', crc16(body))\n"
       "  out += bytes([len(rest), sum(rest) & 0xFF]) + rest + body\n"
       "open(sys.argv[1], 'wb').write(out + b'\\0')\n"
