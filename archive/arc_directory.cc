@@ -33,6 +33,9 @@ bool ReadArcDirectory(ByteFile& file, DescriptionMembers& members) {
         member->size = method == 1 ? packed : Le32(h + 25);
         member->method = static_cast<std::uint16_t>(method);
         member->plain_file = method != 30;
+        member->crc16 = Le16(h + 23);
+        member->has_crc16 = true;
+        member->data_offset = at + static_cast<std::int64_t>(header);
       }
     }
     at += static_cast<std::int64_t>(header) + packed;

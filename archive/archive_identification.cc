@@ -27,7 +27,7 @@ struct SignatureRule {
 // every overlap (1A 48 50 is HYPER before PAK and ARC, the ZOO tag before the ZOO text, the
 // LHA method tag before the LHA stubs). The two LHA 2.13 stub rows end inside the stub's
 // copyright notice: header bytes 57 to 61 are its author's name in ASCII, as in every such stub.
-constexpr std::array<SignatureRule, 23> kSignatureTable = {{
+constexpr std::array<SignatureRule, 29> kSignatureTable = {{
     {1, "5543321A", "UC2"},
     {1, "526172", "RAR"},
     {1, "484C53515A", "SQZ"},
@@ -53,6 +53,13 @@ constexpr std::array<SignatureRule, 23> kSignatureTable = {{
     {41, "DCA7C4FD", "ZOO"},
     {1, "5A4F4F", "ZOO"},
     {5, "2D6C68", "LHA"},
+    // LArc's and PMarc's methods in the same header.
+    {5, "2D6C7A342D", "LHA"},
+    {5, "2D6C7A352D", "LHA"},
+    {5, "2D6C7A732D", "LHA"},
+    {5, "2D706D302D", "LHA"},
+    {5, "2D706D312D", "LHA"},
+    {5, "2D706D322D", "LHA"},
     {1,
      "4D5A99010400000002000010FFFFF0FF000100000001F0FF1C00000000000000EB7920004C4841277320534658"
      "20322E31334C2028632920"

@@ -56,6 +56,7 @@ bool ReadArjDirectory(ByteFile& file, DescriptionMembers& members) {
         member->method = header[5];
         member->encrypted = (header[4] & 0x01) != 0;
         member->plain_file = header[6] == 0 || header[6] == 1;  // binary or text
+        member->data_offset = at;
       }
       at += packed;
     }

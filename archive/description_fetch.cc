@@ -13,6 +13,7 @@
 #include "archive/extractor_table.h"
 #include "archive/library_members.h"
 #include "archive/member_directories.h"
+#include "archive/member_read.h"
 #include "archive/scratch_room.h"
 #include "archive/zip_directory.h"
 #include "base/io_error.h"
@@ -33,8 +34,9 @@ Extraction RunAndCheckRoom(const Str255& path, const char* name, const Str255& c
   return got;
 }
 
-// The names in order, each only when the one before brought nothing.
-void FetchByExtractor(const Str255& path, const Str255& command, const ScratchFree& free,
+// The names in order, each only when the one before brought nothing. False when an extractor
+// stopped at its time limit, which ends the tries for this file.
+bool FetchByExtractor(const Str255& path, const Str255& command, const ScratchFree& free,
                       FetchedDescription& fetched) {
   for (int k = 0; k < DescriptionFileCount(); ++k) {
     const char* name = kDescriptionNames[DescriptionFileAt(k)];
@@ -46,10 +48,31 @@ void FetchByExtractor(const Str255& path, const Str255& command, const ScratchFr
     if (got == Extraction::kPresent) {
       fetched.file = name;
       fetched.ansi = name == kFileIdAns;
-      return;
+      return true;
     }
-    // An extractor stopped at its time limit ends the tries for this file.
-    if (got == Extraction::kStopped) return;
+    if (got == Extraction::kStopped) return false;
+  }
+  return true;
+}
+
+// An archive whose directory cannot be read: its family's "?" line (or its command where
+// there is none), then its further extractors in their order, each asked for the names as
+// they are, until one gives a file.
+void FetchUnread(const Str255& path, ArchiveFamily family, const Str255& first,
+                 const ScratchFree& free, FetchedDescription& fetched) {
+  bool go_on = FetchByExtractor(path, first, free, fetched);
+  for (int index = 0; go_on && fetched.file == nullptr && index < FurtherExtractorCount(family);
+       ++index) {
+    // What the runs before left, under any name, goes before these.
+    ScratchFree cleared;
+    bool any = false;
+    for (int k = 0; k < DescriptionFileCount(); ++k) {
+      int file = DescriptionFileAt(k);
+      cleared.free[file] = ClearAfterExtraction(kDescriptionNames[file]);
+      any = any || cleared.free[file];
+    }
+    if (!any) return;
+    go_on = FetchByExtractor(path, FurtherExtractor(family, index), cleared, fetched);
   }
 }
 
@@ -67,6 +90,38 @@ void CheckRoomAfter(const Str255& path, const DescriptionMember& member, const c
 void WarnDamagedMember(const Str255& path, const DescriptionMember& member) {
   Warn(HostPathForMessage(path),
        member.stored_name.ToStd() + " does not match the archive's directory; extracted instead");
+}
+
+// A ZIP's stored or deflated member, or an LHA, ARJ, ARC, PAK or ZOO member of a method our
+// decoders know, read straight from the archive; true when it was. One whose data does not match
+// the directory is warned of and left to the extractors, as is any other.
+bool ReadInProcess(const Str255& path, const ArchiveKind& kind, const DescriptionMember& member,
+                   FetchedDescription& fetched) {
+  bool zip = kind == "ZIP";
+  ArchiveFamily family = ArchiveFamily::kZip;
+  if (zip ? !ZipMemberReadable(member) : !FamilyOfKind(kind, family)) return false;
+  if (!zip && family != ArchiveFamily::kLha && family != ArchiveFamily::kArj &&
+      family != ArchiveFamily::kZoo && family != ArchiveFamily::kArc &&
+      family != ArchiveFamily::kPak) {
+    return false;
+  }
+  ByteFile file;
+  if (!file.OpenReadingResult(path)) return false;
+  bool read = false, damaged = false;
+  if (zip) {
+    ZipMemberRead got = ReadZipMember(file, member, fetched.bytes);
+    read = got == ZipMemberRead::kRead;
+    damaged = !read;
+  } else {
+    MemberRead got = ReadDecodedMember(family, file, member, fetched.bytes);
+    read = got == MemberRead::kRead;
+    damaged = got == MemberRead::kDamaged;
+  }
+  file.Close();
+  IoResult();
+  if (damaged) WarnDamagedMember(path, member);
+  fetched.in_memory = read;
+  return read;
 }
 
 // What the extractor left under the scratch name against what the directory says of the
@@ -145,19 +200,9 @@ void FetchListed(const Str255& path, const ArchiveKind& kind, const Str255& comm
       fetched.ansi = t.name == kFileIdAns;
       return;
     }
-    if (kind == "ZIP" && ZipMemberReadable(t.member)) {
-      ByteFile file;
-      if (file.OpenReadingResult(path)) {
-        ZipMemberRead read = ReadZipMember(file, t.member, fetched.bytes);
-        file.Close();
-        IoResult();
-        if (read == ZipMemberRead::kRead) {
-          fetched.in_memory = true;
-          fetched.ansi = t.name == kFileIdAns;
-          return;
-        }
-        WarnDamagedMember(path, t.member);
-      }
+    if (ReadInProcess(path, kind, t.member, fetched)) {
+      fetched.ansi = t.name == kFileIdAns;
+      return;
     }
     // The family's command, then its further extractors: only for a plain file, whose
     // extraction can be checked against the directory, and not for an encrypted one, which
@@ -267,13 +312,17 @@ void FetchDescription(const Str255& path, const ArchiveKind& kind, const Str255&
     }
   }
   // Asked for the names as they are, not as the archive spells them: the family's command
-  // for such archives, where the configuration gives one.
+  // for such archives, where the configuration gives one, and with in-process reading, when
+  // it gives nothing, the further extractors a directory read would have had.
   ArchiveFamily family = ArchiveFamily::kZip;
-  if (FamilyOfKind(kind, family) && !UnlistedExtractor(family).Empty()) {
-    FetchByExtractor(path, UnlistedExtractor(family), free, fetched);
+  bool known = FamilyOfKind(kind, family);
+  const Str255& first =
+      known && !UnlistedExtractor(family).Empty() ? UnlistedExtractor(family) : command;
+  if (known && ReadsArchivesInProcess()) {
+    FetchUnread(path, family, first, free, fetched);
     return;
   }
-  FetchByExtractor(path, command, free, fetched);
+  FetchByExtractor(path, first, free, fetched);
 }
 
 }  // namespace tenvo

@@ -21,12 +21,16 @@ struct DescriptionMember {
   std::int64_t packed = 0;  // its size in the archive
   std::uint32_t crc32 = 0;  // its CRC-32, when the family stores one
   bool has_crc32 = false;
+  std::uint16_t crc16 = 0;  // ARC, LHA and ZOO: its CRC-16
+  bool has_crc16 = false;
   std::uint16_t method = 0;  // the family's compression method or version
   bool encrypted = false;
-  bool plain_file = true;        // false for a link, a folder or a device the archive records
-  bool solid = false;            // RAR: unpacked with the members before it, not on its own
-  std::int64_t data_offset = 0;  // ZIP: where its local header starts, in the file
-  int depth = 0;                 // folders above it: 0 at the top
+  bool plain_file = true;  // false for a link, a folder or a device the archive records
+  bool solid = false;      // RAR: unpacked with the members before it, not on its own
+  // ZIP: where its local header starts, in the file; ARC, LHA, ARJ and ZOO: where its packed
+  // data starts.
+  std::int64_t data_offset = 0;
+  int depth = 0;  // folders above it: 0 at the top
 };
 
 // The description members at the top, one for each name, and the shallowest plain file of a

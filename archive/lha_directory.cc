@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "archive/member_decoders.h"
 #include "archive/member_directories.h"
 
 namespace tenvo {
@@ -18,8 +19,11 @@ struct LhaEntry {
   bool in_folder = false;
   std::int64_t packed = 0;
   std::int64_t size = 0;
-  std::int64_t next = 0;  // where the next header starts
-  std::uint16_t method = 0;
+  std::int64_t data_at = 0;  // where its packed data starts
+  std::int64_t next = 0;     // where the next header starts
+  std::uint16_t method = 0;  // the method field's two middle letters ("h5" of "-lh5-")
+  std::uint16_t crc16 = 0;
+  bool has_crc16 = true;
   bool folder = false;
 };
 
@@ -55,7 +59,7 @@ bool ReadEntry(ByteFile& file, std::int64_t at, std::int64_t file_size, LhaEntry
   if (h[2] != '-' || h[6] != '-') return false;  // "-lh5-", "-lzs-", "-pm0-" and the like
   entry = LhaEntry();
   entry.folder = std::memcmp(h + 2, "-lhd-", 5) == 0;
-  entry.method = static_cast<std::uint16_t>(h[5]);
+  entry.method = LhaMethod(static_cast<char>(h[4]), static_cast<char>(h[5]));
   entry.size = Le32(h + 11);
   std::int64_t packed = Le32(h + 7);
   int level = h[20];
@@ -65,7 +69,13 @@ bool ReadEntry(ByteFile& file, std::int64_t at, std::int64_t file_size, LhaEntry
     if (header_size < 22 || !ReadExactly(file, at, whole, header_size + 2)) return false;
     std::size_t name_length = whole[21];
     if (22 + name_length > header_size + 2) return false;
+    // A header too short to hold the CRC-16 after the name leaves the data unchecked.
+    entry.has_crc16 = 22 + name_length + 2 <= header_size + 2;
+    if (entry.has_crc16) entry.crc16 = Le16(whole + 22 + name_length);
     entry.name.assign(reinterpret_cast<const char*>(whole + 22), name_length);
+    // Amiga and MorphOS archivers put the file's comment after a 0 byte in the name field.
+    std::size_t end = entry.name.find('\0');
+    if (end != std::string::npos) entry.name.resize(end);
     std::int64_t extended = 0;
     if (level == 1) {
       // After the name: CRC-16, OS, then the size of the first extended header.
@@ -79,7 +89,8 @@ bool ReadEntry(ByteFile& file, std::int64_t at, std::int64_t file_size, LhaEntry
       if (packed < 0) return false;
     }
     entry.packed = packed;
-    entry.next = at + static_cast<std::int64_t>(header_size) + 2 + extended + packed;
+    entry.data_at = at + static_cast<std::int64_t>(header_size) + 2 + extended;
+    entry.next = entry.data_at + packed;
   } else if (level == 2) {
     if (!ReadExactly(file, at, h, 26)) return false;
     std::size_t total = Le16(h);
@@ -89,7 +100,9 @@ bool ReadEntry(ByteFile& file, std::int64_t at, std::int64_t file_size, LhaEntry
       return false;
     }
     entry.packed = packed;
-    entry.next = at + static_cast<std::int64_t>(total) + packed;
+    entry.crc16 = Le16(h + 21);
+    entry.data_at = at + static_cast<std::int64_t>(total);
+    entry.next = entry.data_at + packed;
   } else if (level == 3) {
     unsigned char h3[32];
     if (!ReadExactly(file, at, h3, 32) || Le16(h3) != 4) return false;
@@ -100,7 +113,9 @@ bool ReadEntry(ByteFile& file, std::int64_t at, std::int64_t file_size, LhaEntry
       return false;
     }
     entry.packed = packed;
-    entry.next = at + total + packed;
+    entry.crc16 = Le16(h3 + 21);
+    entry.data_at = at + total;
+    entry.next = entry.data_at + packed;
   } else {
     return false;
   }
@@ -133,6 +148,9 @@ bool ReadLhaDirectory(ByteFile& file, DescriptionMembers& members) {
         member->packed = entry.packed;
         member->size = entry.size;
         member->method = entry.method;
+        member->crc16 = entry.crc16;
+        member->has_crc16 = entry.has_crc16;
+        member->data_offset = entry.data_at;
         member->plain_file = !entry.folder;
       }
     }

@@ -17,6 +17,21 @@ namespace {
 
 constexpr std::size_t kLongestBlockHeader = 64 * 1024;
 
+bool CrcOfFirst(const unsigned char* h, std::size_t length) {
+  return (crc32(0L, h + 2, static_cast<uInt>(length - 2)) & 0xFFFF) == Le16(h);
+}
+
+bool HeaderCrcMatches(const unsigned char* h, std::size_t head_size, unsigned type,
+                      unsigned flags) {
+  if (CrcOfFirst(h, head_size)) return true;
+  if (type == 0x73 && (flags & 0x0002) && head_size > 13) return CrcOfFirst(h, 13);
+  if (type == 0x74 && (flags & 0x0008) && head_size >= 32) {
+    std::size_t name_end = ((flags & 0x100) ? 40 : 32) + Le16(h + 26);
+    return name_end < head_size && CrcOfFirst(h, name_end);
+  }
+  return false;
+}
+
 bool ReadRar4(ByteFile& file, std::int64_t size, DescriptionMembers& members) {
   static unsigned char h[kLongestBlockHeader];
   std::int64_t at = 7;
@@ -28,12 +43,16 @@ bool ReadRar4(ByteFile& file, std::int64_t size, DescriptionMembers& members) {
     unsigned flags = Le16(h + 3);
     std::size_t head_size = Le16(h + 5);
     if (head_size < 7 || !ReadExactly(file, at, h, head_size)) return false;
-    if ((crc32(0L, h + 2, static_cast<uInt>(head_size - 2)) & 0xFFFF) != Le16(h)) return false;
     std::int64_t data = 0;
     if (flags & 0x8000) {
       if (head_size < 11) return false;
       data = Le32(h + 7);
     }
+    // RAR 2.0's sub blocks (a Unix owner, say) carry a CRC of their own data as well: they
+    // are stepped over by their sizes. RAR 1.5 and 2.0 keep a comment inside the main or a
+    // file header, and their CRC covers the header only up to it: the main header's first
+    // 13 bytes, a file header's up to the end of its name.
+    if (type != 0x77 && !HeaderCrcMatches(h, head_size, type, flags)) return false;
     if (type == 0x73) {
       // Headers encrypted: no member can be named, nor extracted without the password,
       // which no extractor is given.

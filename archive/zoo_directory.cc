@@ -55,6 +55,9 @@ bool ReadZooDirectory(ByteFile& file, DescriptionMembers& members) {
         member->size = Le32(e + 20);
         member->packed = Le32(e + 24);
         member->method = e[5];
+        member->crc16 = Le16(e + 18);
+        member->has_crc16 = true;
+        member->data_offset = Le32(e + 10);
       }
     }
     at = next;

@@ -11,11 +11,13 @@ CXX=clang++ cmake -S . -B build-fuzz -DTENVO_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null
 mkdir -p build-fuzz/artifacts
-for binary in build-fuzz/tests/fuzz/fuzz_*; do
+
+# One target's run; its output goes to build-fuzz/TARGET.log.
+fuzz_one() {
+  local binary=$1 target corpus seeds=()
   target=$(basename "$binary")
   corpus=$root/build-fuzz/corpus/$target
   mkdir -p "$corpus"
-  seeds=()
   [ -d "$root/tests/fuzz/seeds/$target" ] && seeds+=("$root/tests/fuzz/seeds/$target")
   case $target in
     fuzz_images) seeds+=("$real/images") ;;
@@ -26,11 +28,32 @@ for binary in build-fuzz/tests/fuzz/fuzz_*; do
       cp "$root/config/tenvo.cfg" "$root/build-fuzz/seeds/$target/"
       seeds+=("$root/build-fuzz/seeds/$target") ;;
   esac
-  echo "fuzzing $target for ${seconds}s"
   "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -artifact_prefix="$root/build-fuzz/artifacts/$target-" -print_final_stats=0 \
-    "$corpus" "${seeds[@]}" 2>build-fuzz/"$target".log ||
-    { tail -50 build-fuzz/"$target".log; echo "fuzz target $target failed"; exit 1; }
-  grep -E '^(#[0-9]+ +DONE|Done)' build-fuzz/"$target".log | tail -1 || true
+    "$corpus" "${seeds[@]}" >build-fuzz/"$target".out 2>build-fuzz/"$target".log
+}
+
+# The targets run side by side, as many at once as there are cores (each is one process of
+# one thread), so the leg's time grows with the number of targets over the cores, not with
+# the number of targets.
+slots=$(nproc)
+pids=() names=()
+for binary in build-fuzz/tests/fuzz/fuzz_*; do
+  while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do sleep 1; done
+  echo "fuzzing $(basename "$binary") for ${seconds}s"
+  fuzz_one "$binary" &
+  pids+=($!) names+=("$(basename "$binary")")
 done
+failed=()
+for i in "${!pids[@]}"; do
+  if ! wait "${pids[$i]}"; then failed+=("${names[$i]}"); fi
+done
+for target in "${names[@]}"; do
+  grep -E '^(#[0-9]+ +DONE|Done)' build-fuzz/"$target".log | tail -1 | sed "s/^/$target: /" || true
+done
+for target in "${failed[@]}"; do
+  tail -50 build-fuzz/"$target".log
+  echo "fuzz target $target failed"
+done
+[ ${#failed[@]} -eq 0 ] || exit 1
 echo "all fuzz targets ran clean"

@@ -95,11 +95,11 @@ leg_windows() {
   ./tools/test-windows.sh
 }
 
-# Leg name and its time limit in seconds. The limits add up to 32 minutes; on a 2-core
+# Leg name and its time limit in seconds. The limits add up to 35 minutes; on a 2-core
 # machine the legs take a third to a half of theirs (the figures are in the README), so a leg
-# that runs out has hung. The fuzz leg's time is mostly FUZZ_SECONDS for each of its thirteen
-# targets, eight of them the archive directory readers.
-legs=(native:400 sanitize:300 fuzz:400 arm64:400 windows:400)
+# that runs out has hung. The fuzz leg's time is mostly FUZZ_SECONDS for each of its nineteen
+# targets: eight archive directory readers and six member decoders among them.
+legs=(native:400 sanitize:300 fuzz:600 arm64:400 windows:400)
 
 run_leg() {
   local name=$1 limit=$2 start status=0

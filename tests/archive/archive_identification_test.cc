@@ -195,7 +195,14 @@ TEST(IdentifyArchiveTest, TableOrderSettlesOverlaps) {
       {"HA-lh0-", "LHA"},  // the LHA method tag beats HA, ARJ, ARC
       {"\x60\xEA-lh5-", "LHA"},
       {"\x1A\x0A-lh5-", "LHA"},
-      {"\x1A\xED-lz5-", "ARC"},  // only -lh is the LHA tag
+      {"\x1A\xED-lz5-", "LHA"},  // LArc's and PMarc's methods are LHA tags too
+      {"\x1A\xED-lz4-", "LHA"},
+      {"\x1E\xED-lzs-", "LHA"},
+      {"\x1E\xED-pm0-", "LHA"},
+      {"\x1E\xED-pm1-", "LHA"},
+      {"\x1A\xED-pm2-", "LHA"},
+      {"\x1A\xED-pm3-", "ARC"},  // no such method: the header size byte decides
+      {"\x1A\xED-lz7-", "ARC"},
       {"HAX", "HA"},
       {"\x60\xEA\x29\x00", "ARJ"},
       {"\x1AHP", "HYPER"},  // before the PAK and ARC rows
@@ -291,9 +298,9 @@ TEST(IdentifyArchiveTest, RealArchivesOfEveryFamily) {
     std::getline(fields, path, '\t');
     std::getline(fields, family, '\t');
     std::string bytes = ReadFileBytes((root / path).string());
-    // What the table says of each family: only the -lh method tag marks LHA (the -lz and -pm
-    // variants fall through, to ARC when their header size byte happens to be 1A); of the
-    // self-extracting programs only the LHA 2.13S stub is a known one.
+    // What the table says of each family: the -lh method tag marks LHA, and so do LArc's
+    // -lz4-, -lz5- and -lzs- and PMarc's -pm0- to -pm2- (PMarc's self-extracting -pms- falls
+    // through); of the self-extracting programs only the LHA 2.13S stub is a known one.
     std::string expected;
     if (family == "arc") expected = "ARC";
     if (family == "arj") expected = "ARJ";
@@ -301,7 +308,10 @@ TEST(IdentifyArchiveTest, RealArchivesOfEveryFamily) {
     if (family == "zip") expected = "ZIP";
     if (family == "zoo") expected = "ZOO";
     if (family == "lha") {
-      expected = bytes.substr(2, 3) == "-lh" ? "LHA" : bytes[0] == '\x1A' ? "ARC" : "";
+      std::string method = bytes.substr(2, 5);
+      bool tag = method.substr(0, 3) == "-lh" || method == "-lz4-" || method == "-lz5-" ||
+                 method == "-lzs-" || method == "-pm0-" || method == "-pm1-" || method == "-pm2-";
+      expected = tag ? "LHA" : bytes[0] == '\x1A' ? "ARC" : "";
     }
     if (path == "lhasa/test/archives/lha213/sfx.exe") expected = "LHA";
     EXPECT_EQ(Identify(dir, bytes), expected) << path;

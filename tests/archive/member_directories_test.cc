@@ -1,6 +1,7 @@
 #include "archive/member_directories.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -108,6 +109,96 @@ TEST(MemberDirectoriesTest, DamagedHeadersAreNoDirectory) {
   EXPECT_FALSE(ListBytes(dir, "MZ", "HAP").readable);  // a family without a reader
 }
 
+// Amiga and MorphOS archivers put a file comment after a 0 byte in a level 0 or 1 name field:
+// the name is what comes before it, and a "/" in the comment is no folder.
+TEST(MemberDirectoriesTest, LhaNameEndsAtItsFirstZeroByte) {
+  TempDir dir;
+  const std::string body = "Desc.\r\n";
+  const std::string field = std::string("FILE_ID.DIZ\0Best viewed/printed", 31);
+  for (int level : {0, 1}) {
+    std::string header = "-lh0-";
+    for (std::uint32_t value : {static_cast<std::uint32_t>(body.size()),
+                                static_cast<std::uint32_t>(body.size()), 0x1E6E6000u}) {
+      for (int i = 0; i < 4; ++i) header += static_cast<char>(value >> (8 * i));
+    }
+    header += std::string{'\x20', static_cast<char>(level), static_cast<char>(field.size())};
+    header += field + std::string(2, '\0');             // the CRC-16, unchecked here
+    if (level == 1) header += std::string("A\0\0", 3);  // OS, no extended header
+    std::string archive = std::string{static_cast<char>(header.size()), 0} + header + body + '\0';
+    Listed listed = ListBytes(dir, archive, "LHA");
+    ASSERT_TRUE(listed.readable) << level;
+    EXPECT_EQ(listed.members.diz.count, 1) << level;
+    EXPECT_EQ(listed.members.diz.stored_name.ToStd(), "FILE_ID.DIZ") << level;
+  }
+}
+
+// RAR 1.5 and 2.0 as they wrote their headers: a comment inside the main header or a file
+// header, which the header's CRC does not cover (the main header's first 13 bytes, a file
+// header up to the end of its name), and sub blocks (a Unix owner) stepped over by their
+// sizes; RAR 2.0 made on Unix, with a Unix-owner block after its FILE_ID.DIZ, among them.
+TEST(MemberDirectoriesTest, RarOldHeadersWithCommentsAndSubBlocks) {
+  auto block = [](std::string head, std::size_t covered) {
+    head[3] = static_cast<char>(head.size() + 2);  // the size field, low byte
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(head.data()),
+                      static_cast<uInt>((covered == 0 ? head.size() + 2 : covered) - 2));
+    return std::string{static_cast<char>(crc & 0xFF), static_cast<char>((crc >> 8) & 0xFF)} + head;
+  };
+  auto le = [](std::uint64_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+    return out;
+  };
+  const std::string body = "Old RAR.\r\n";
+  const std::string comment = std::string("\x05\x00\x0F\x00\x00\x00\x00a note", 13);
+  auto file = [&](bool with_comment, std::size_t covered_extra) {
+    std::string head =
+        std::string("\x74", 1) + le(0x8000 | (with_comment ? 0x08 : 0), 2) + le(0, 2) +
+        le(static_cast<std::uint32_t>(body.size()), 4) +
+        le(static_cast<std::uint32_t>(body.size()), 4) + std::string(1, '\0') +
+        le(static_cast<std::uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(body.data()),
+                                            static_cast<uInt>(body.size()))),
+           4) +
+        le(0x1E6E6000, 4) + std::string{'\x14', '\x30'} + le(11, 2) + le(0x20, 4) + "FILE_ID.DIZ";
+    std::size_t name_end = head.size() + 2;
+    if (with_comment) head += comment;
+    return block(head, with_comment ? name_end + covered_extra : 0) + body;
+  };
+  const std::string marker("Rar!\x1A\x07\x00", 7);
+  const std::string plain_main = block(std::string("\x73\x00\x00\x00\x00", 5) + le(0, 6), 0);
+  const std::string commented_main =
+      block(std::string("\x73\x02\x00\x00\x00", 5) + le(0, 6) + comment, 13);
+  const std::string owner = block(std::string("\x77\x00\x80\x00\x00", 5) + le(8, 4) +
+                                      std::string("\x01\x01\x00\x04\x00\x04\x00", 7),
+                                  7) +  // a CRC that covers its data as well
+                            "rootroot";
+  const std::string end = block(std::string("\x7B\x00\x40\x00\x00", 5), 0);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool readable;
+  } cases[] = {
+      {"main header comment", marker + commented_main + file(false, 0) + end, true},
+      {"file header comment", marker + plain_main + file(true, 0) + end, true},
+      {"sub block", marker + plain_main + file(false, 0) + owner + end, true},
+      {"a CRC over one byte more", marker + plain_main + file(true, 1) + end, false},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    Listed listed = ListBytes(dir, c.bytes, "RAR");
+    EXPECT_EQ(listed.readable, c.readable) << c.what;
+    if (c.readable) {
+      EXPECT_EQ(listed.members.diz.stored_name.ToStd(), "FILE_ID.DIZ") << c.what;
+      EXPECT_EQ(listed.members.diz.size, static_cast<std::int64_t>(body.size())) << c.what;
+    }
+  }
+  Listed unix_made = ListBytes(
+      dir, ReadFileBytes(std::string(TENVO_REAL_FILES_DIR) + "/archives/rar-old/R20UNIX.RAR"),
+      "RAR");
+  ASSERT_TRUE(unix_made.readable);
+  EXPECT_EQ(unix_made.members.diz.stored_name.ToStd(), "FILE_ID.DIZ");
+  EXPECT_EQ(unix_made.members.diz.method, 20);
+}
+
 // The real archives of tests/data/real: every one of a family with a reader is read to its
 // end, but for the few whose headers break the format's own rules (the extractor still gets
 // them), and none holds a description, as its table says; the two old RARs hold a
@@ -142,10 +233,10 @@ TEST(MemberDirectoriesTest, RealArchivesFromTheSharedCollection) {
     bool expected =
         has_reader && std::find(unreadable.begin(), unreadable.end(), path) == unreadable.end();
     EXPECT_EQ(readable, expected) << path << " " << kind.ToStd();
-    // An LHarc archive whose first header is 26 bytes long begins with 1A, as ARC does: it is
-    // taken for ARC and read as the LHA it is.
+    // An LHarc archive whose first header is 26 bytes long begins with 1A, as ARC does, but
+    // its method, LArc's -lz5-, marks it LHA.
     if (path == "lhasa/test/archives/lharc_atari_313a/lz5.lzh") {
-      EXPECT_EQ(kind.ToStd(), "ARC");
+      EXPECT_EQ(kind.ToStd(), "LHA");
     }
     EXPECT_EQ(members.diz.count + members.sdi.count, 0) << path;
     read += readable ? 1 : 0;

@@ -9,6 +9,9 @@ PPMd, which unzip 6.0 lacks, and bzip2) are checked twice:
 - Descriptions: the built tenvo over all of them with the configuration under test, and again
   with a configuration that gives every family unar's any-case line and reads no directory in
   process. Every listing entry must be the same.
+- Decoders: every member of an LHA, ARJ or ZOO archive whose method Tenvo decodes itself is
+  decoded by the decoder tool (from lsar's offset, sizes and CRC) and must be unar's bytes;
+  a member unar unpacks that the decoder rejects counts as wrong too.
 - Members: every member at the top of each archive (a name a description could have) is asked
   of the configuration's lines for its family as Tenvo asks for a description it found in the
   directory: under its stored spelling, the family's command first and its + lines after it
@@ -22,7 +25,7 @@ entry or member that is not right. What no Debian extractor reads at all (HAP, U
 HYPER, SQZ) has no sample here.
 
 usage: archive_correctness_test.py --tenvo PROGRAM --config CFG --fixtures DIR --real DIR
-       [--jobs N]
+       --decoder TOOL [--jobs N]
 """
 
 import argparse
@@ -87,9 +90,13 @@ def made_zips(root):
     return made
 
 
+# Fixtures unar cannot read at all, checked against another reader in the end-to-end tests.
+UNAR_CANNOT = {"lzs.lzh"}  # LArc's -lzs-: lhasa reads it
+
+
 def samples(fixtures, real, root):
     paths = [os.path.join(fixtures, n) for n in sorted(os.listdir(fixtures))
-             if not n.endswith((".md", ".sh", ".py"))]
+             if not n.endswith((".md", ".sh", ".py")) and n not in UNAR_CANNOT]
     listing = os.path.join(real, "families.tsv")
     if not os.path.exists(listing):
         sys.exit(f"no families.tsv in {real}")
@@ -125,6 +132,59 @@ def run_tenvo(tenvo, config, area, work):
             elif name and line:
                 entries[name] += line + b"\r\n"
     return kinds, entries
+
+
+# lsar's format names of the families with decoders of our own, and each one's method and CRC.
+DECODED = {"LZH": ("lha", "XADCompressionName", "LHACRC16"),
+           "ARJ": ("arj", "ARJMethod", "ARJCRC32"),
+           "Zoo": ("zoo", "ZooMethod", "ZooCRC16"),
+           "ARC": ("arc", "ARCMethod", "ARCCRC16")}
+
+
+def lsar_listing(archive):
+    done = subprocess.run(["lsar", "-j", archive], stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, timeout=120)
+    try:
+        return json.loads(done.stdout)
+    except ValueError:
+        return {}
+
+
+def check_decoded(decoder, archive, unpacked):
+    """Every file member the decoders claim, decoded in process: (label, verdict, member)."""
+    listing = lsar_listing(archive)
+    family = DECODED.get(listing.get("lsarFormatName"))
+    if family is None:
+        return []
+    name, method_key, crc_key = family
+    results = []
+    for entry in listing.get("lsarContents", []):
+        if entry.get("XADIsDirectory") or entry.get("XADIsLink") or entry.get("XADIsEncrypted"):
+            continue
+        if crc_key not in entry or "XADDataOffset" not in entry:
+            continue
+        method = str(entry.get(method_key, ""))
+        size = entry.get("XADFileSize", 0)
+        done = subprocess.run(
+            [decoder, name, method, archive, str(entry["XADDataOffset"]),
+             str(entry.get("XADDataLength", entry.get("XADCompressedSize", 0))), str(size),
+             str(entry[crc_key])], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
+        if done.returncode == 2:
+            continue  # a method left to the extractors
+        expected = None
+        index = entry.get("XADIndex", -1)
+        if index in unpacked:
+            path = os.path.join(unpacked[index], entry.get("XADFileName", ""))
+            if os.path.isfile(path) and os.path.getsize(path) == size:
+                with open(path, "rb") as f:
+                    expected = f.read()
+        got = done.stdout if done.returncode == 0 else None
+        if expected is None:
+            verdict = None
+        else:
+            verdict = got == expected
+        results.append((f"{name} {method}", verdict, entry.get("XADFileName", "")))
+    return results
 
 
 def members_of(archive):
@@ -203,9 +263,10 @@ def unar_reference(archive, count, directory):
     return good
 
 
-def check_archive(archive, family, first, further, root):
+def check_archive(archive, family, first, further, root, decoder):
     """Every top member of one archive: (label, verdict, member) per member, the verdict
-    right, wrong, or None when unar cannot unpack the member either."""
+    right, wrong, or None when unar cannot unpack the member either; and the same for every
+    member the decoders claim."""
     work = tempfile.mkdtemp(prefix="m-", dir=root)
     scratch = os.path.join(work, "scratch")
     os.makedirs(scratch)
@@ -235,8 +296,11 @@ def check_archive(archive, family, first, further, root):
                 break
         verdict = None if expected is None else got == expected
         results.append((label, verdict, name))
+    decoded = check_decoded(decoder, archive, unar_reference(
+        archive, max((e.get("XADIndex", -1) for e in lsar_listing(archive).get(
+            "lsarContents", [])), default=-1) + 1, os.path.join(work, "unar-all")))
     shutil.rmtree(work, ignore_errors=True)
-    return results
+    return results, decoded
 
 
 def main():
@@ -245,9 +309,11 @@ def main():
     parser.add_argument("--config", required=True)
     parser.add_argument("--fixtures", required=True)
     parser.add_argument("--real", required=True, help="the real archives' folder")
+    parser.add_argument("--decoder", required=True)
     parser.add_argument("--jobs", type=int, default=8)
     args = parser.parse_args()
     args.tenvo, args.config = os.path.abspath(args.tenvo), os.path.abspath(args.config)
+    args.decoder = os.path.abspath(args.decoder)
     for tool in ("unar", "lsar", "7zz"):
         if shutil.which(tool) is None:
             sys.exit(f"{tool} is needed (Debian packages unar and 7zip)")
@@ -300,12 +366,22 @@ def main():
         first, further = config_lines(args.config)
         jobs = [(source[n], kinds[n]) for n in source if kinds.get(n) in FAMILIES]
         members = collections.defaultdict(lambda: [0, 0, 0])  # members, right, no reference
+        decoded = collections.defaultdict(lambda: [0, 0, 0])
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            futures = {pool.submit(check_archive, p, f, first, further, root): (p, f)
-                       for p, f in jobs}
+            futures = {pool.submit(check_archive, p, f, first, further, root, args.decoder):
+                       (p, f) for p, f in jobs}
             for future in concurrent.futures.as_completed(futures):
                 path, family = futures[future]
-                for label, verdict, member in future.result():
+                by_lines, by_decoder = future.result()
+                for label, verdict, member in by_decoder:
+                    row = decoded[label]
+                    row[0] += 1
+                    row[1] += verdict is True
+                    row[2] += verdict is None
+                    if verdict is False:
+                        failures.append(f"{path}: member {member} ({label}) as decoded in "
+                                        "process is not unar's bytes")
+                for label, verdict, member in by_lines:
                     row = members[(family, label)]
                     row[0] += 1
                     row[1] += verdict is True
@@ -318,6 +394,11 @@ def main():
               f"{'unar cannot':>11}")
         for (family, label), (n, r, none) in sorted(members.items()):
             print(f"  {family:6} {label:28} {n:7} {r:6} {none:11}")
+
+        print("Members the decoders claim, decoded in process against unar's bytes:")
+        print(f"  {'method':28} {'members':>7} {'right':>6} {'unar cannot':>11}")
+        for label, (n, r, none) in sorted(decoded.items()):
+            print(f"  {label:28} {n:7} {r:6} {none:11}")
 
     for failure in sorted(failures):
         print("WRONG:", failure)

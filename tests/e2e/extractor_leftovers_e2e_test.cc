@@ -107,6 +107,10 @@ TEST(ExtractorLeftoversE2eTest, OnlyTheArchiveAndTheStandardStreamsReachTheExtra
   Area area;
   std::string log = area.dir / "fds.log";
   std::string config = ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
+  // Off, so that the ARJ member, which Tenvo would decode itself, goes to the extractor.
+  std::size_t in_process = config.find("\nInProcess=yes");
+  ASSERT_NE(in_process, std::string::npos);
+  config.replace(in_process + 11, 3, "no ");
   std::size_t at = config.find("\nunARJ=");
   ASSERT_NE(at, std::string::npos);
   config.replace(at + 1, config.find('\n', at + 1) - at - 1,

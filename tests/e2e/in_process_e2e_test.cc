@@ -148,10 +148,10 @@ TEST(InProcessE2eTest, EveryFamilysDirectoryDecidesAndChecks) {
   RunResult r = area.Run(area.Program("tenvo", config));
   EXPECT_EQ(r.exit_code, 0);
   std::vector<std::string> lines = SortedLines(log);
-  EXPECT_EQ(lines, (std::vector<std::string>{"both.rar DESC.SDI", "both.rar FILE_ID.DIZ",
-                                             "lower.lzh file_id.diz"}));
-  for (const char* warned :
-       {"lower.lzh: file_id.diz", "both.rar: FILE_ID.DIZ", "both.rar: DESC.SDI"}) {
+  // lower.lzh's member is stored, and read here without a run.
+  EXPECT_EQ(lines, (std::vector<std::string>{"both.rar DESC.SDI", "both.rar FILE_ID.DIZ"}));
+  EXPECT_NE(area.Listing().find("Stored in lower case."), std::string::npos) << area.Listing();
+  for (const char* warned : {"both.rar: FILE_ID.DIZ", "both.rar: DESC.SDI"}) {
     EXPECT_NE(r.err.find("/" + std::string(warned) +
                          " as extracted does not match the archive's "
                          "directory; no description from it ("),
@@ -163,13 +163,14 @@ TEST(InProcessE2eTest, EveryFamilysDirectoryDecidesAndChecks) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
-// An LHarc archive whose first member has a four-character name begins with 1A, as ARC does,
-// and is taken for ARC; its description member goes to the LHA extractors, which read it,
-// not to ARC's, which cannot. With LHA's line emptied it goes to ARC's, as before.
+// An LHarc archive whose first member has a four-character name begins with 1A, as ARC does;
+// one whose first method no LHA signature names is taken for ARC, and its description member
+// goes to the LHA extractors, which read it, not to ARC's, which cannot. With LHA's line
+// emptied it goes to ARC's, as before.
 TEST(InProcessE2eTest, LharcArchiveTakenForArcGoesToTheLhaExtractors) {
   Area area;
-  // LHarc 1.x level-0 headers, members stored (-lz4-, which no LHA signature names), each with
-  // its CRC-16; a 0 byte ends the archive.
+  // LHarc 1.x level-0 headers, members stored by LArc's -lz4- but for the first, tagged -lz2-,
+  // each with its CRC-16; a 0 byte ends the archive.
   std::string make =
       "python3 -c \"import struct, sys\n"
       "def crc16(data):\n"
@@ -181,7 +182,8 @@ TEST(InProcessE2eTest, LharcArchiveTakenForArcGoesToTheLhaExtractors) {
       "out = b''\n"
       "for name, body in [(b'READ', b'Read me.\\r\\n'),\n"
       "                   (b'FILE_ID.DIZ', b'  An LHarc archive\\r\\n  taken for ARC.\\r\\n')]:\n"
-      "  rest = b'-lz4-' + struct.pack('<IIIBBB', len(body), len(body), 0x1E6E6000, 0x20, 0,\n"
+      "  rest = (b'-lz2-' if name == b'READ' else b'-lz4-') + struct.pack('<IIIBBB', len(body), "
+      "len(body), 0x1E6E6000, 0x20, 0,\n"
       "                                len(name)) + name + struct.pack('<H', crc16(body))\n"
       "  out += bytes([len(rest), sum(rest) & 0xFF]) + rest + body\n"
       "open(sys.argv[1], 'wb').write(out + b'\\0')\n"
@@ -374,11 +376,27 @@ TEST(InProcessE2eTest, ExtractedMemberOfTheRightSizeAndWrongBytes) {
   for (const auto& [fixture, name] : {std::pair{"diz.arj", "DIZ.ARJ"}, {"diz.rar", "DIZ.RAR"}}) {
     std::filesystem::remove(area.work + "/files.bbs");
     std::string path = area.AddFixture(fixture, name);
+    bool arj = std::string(fixture) == "diz.arj";
+    if (arj) {
+      // The ARJ member is read in process unless its data is damaged: its last byte, just
+      // before the next header, changed.
+      std::string bytes = ReadFileBytes(path);
+      std::size_t next = bytes.find("\x60\xEA", bytes.find("FILE_ID.DIZ"));
+      ASSERT_NE(next, std::string::npos);
+      bytes[next - 1] = static_cast<char>(bytes[next - 1] ^ 0x55);
+      auto made = std::filesystem::last_write_time(path);
+      WriteFileBytes(path, bytes);
+      std::filesystem::last_write_time(path, made);
+    }
     RunResult r = area.Run(program);
     EXPECT_EQ(r.exit_code, 0) << fixture;
     EXPECT_EQ(area.Listing(), kListingHeader + Prefix(name, std::filesystem::file_size(path)) +
                                   "No description available.\r\n")
         << fixture;
+    EXPECT_EQ(r.err.find(path + ": FILE_ID.DIZ does not match the archive's directory; "
+                                "extracted instead\n") != std::string::npos,
+              arj)
+        << r.err;
     EXPECT_NE(
         r.err.find(path + ": FILE_ID.DIZ as extracted does not match the archive's directory; "
                           "no description from it (53 bytes, 53 listed)\n"),
@@ -387,6 +405,60 @@ TEST(InProcessE2eTest, ExtractedMemberOfTheRightSizeAndWrongBytes) {
         << r.err;
     std::filesystem::remove(path);
   }
+  EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
+}
+
+// LHA, LArc, ARJ and ZOO members of every method the decoders know, read in process: the
+// listing and console are those of the shipped extractors (lhasa, 7zz, unar), and with
+// extractors that only log, none runs. A member whose data does not match goes to the
+// extractor, with one warning.
+TEST(InProcessE2eTest, OwnDecodersGiveTheExtractorsBytes) {
+  Area area;
+  for (const char* fixture : {"diz.lzh", "lower.lzh", "both.lzh", "diz.arj", "both.arj", "m1.arj",
+                              "m2.arj", "m3.arj", "m4.arj", "lh5.zoo"}) {
+    std::string name = fixture;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    area.AddFixture(fixture, name);
+  }
+  RunResult in_process = area.Run(area.Program("tenvo", ShippedConfig()));
+  std::string listing = area.Listing();
+  std::filesystem::remove(area.work + "/files.bbs");
+  RunResult extracted = area.Run(area.Program("tenvo", ConfigWithoutInProcess()));
+  EXPECT_EQ(in_process.out, extracted.out);
+  EXPECT_EQ(listing, area.Listing());
+  EXPECT_EQ(in_process.err, "");
+  EXPECT_NE(listing.find("line 40: the board"), std::string::npos) << listing;
+  // LArc's -lzs-, which lhasa reads and unar does not, in an archive taken for ARC (only its
+  // directory shows it is LHarc's, so without reading in process it gets no description).
+  std::string lzs = area.AddFixture("lzs.lzh", "LZS.LZH");
+  std::filesystem::remove(area.work + "/files.bbs");
+  RunResult lzs_run = area.Run(area.Program("tenvo", ShippedConfig()));
+  EXPECT_EQ(lzs_run.err, "");
+  EXPECT_NE(area.Listing().find(Prefix("LZS.LZH", std::filesystem::file_size(lzs)) +
+                                "  Tenvo Method Test, line 1:"),
+            std::string::npos)
+      << area.Listing();
+
+  std::string log = area.dir / "runs.log";
+  std::string fake = area.Script("fake.sh", "echo \"$(basename \"$1\") $2\" >> '" + log + "'\n");
+  std::string config = "InProcess=yes\r\n";
+  for (const char* key : {"unARJ", "unLHA", "unARC", "unZOO"}) {
+    config += std::string(key) + "=" + fake + "\r\n";
+  }
+  // M4.ARJ with a byte of its member's data changed (the member is all but the last 90 bytes
+  // or so of the archive: its header, the member, the end header).
+  std::string damaged = ReadFileBytes(area.files + "/M4.ARJ");
+  damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x20);
+  area.Add("BAD.ARJ", damaged);
+  std::filesystem::remove(area.work + "/files.bbs");
+  RunResult r = area.Run(area.Program("tenvo", config));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(SortedLines(log), std::vector<std::string>{"BAD.ARJ FILE_ID.DIZ"});
+  const std::string warning = "tenvo: " + area.files +
+                              "/BAD.ARJ: FILE_ID.DIZ does not match the archive's directory; "
+                              "extracted instead\n";
+  EXPECT_EQ(r.err.find(warning), 0u) << r.err;
+  EXPECT_EQ(r.err.find(warning, 1), std::string::npos) << r.err;
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 

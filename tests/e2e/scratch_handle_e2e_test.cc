@@ -92,6 +92,10 @@ TEST(ScratchHandleE2eTest, ScratchFolderSwappedForALinkTouchesNothingOutside) {
                                                    "fi\n"
                                                    "exec 7zz x -y -ssc- \"$@\"\n");
   std::string config = ShippedConfig();
+  // Off, so that the ARJ members, which Tenvo would decode itself, go to the extractor.
+  std::size_t in_process = config.find("\nInProcess=yes");
+  ASSERT_NE(in_process, std::string::npos);
+  config.replace(in_process + 11, 3, "no ");
   std::size_t at = config.find("\nunARJ=");
   ASSERT_NE(at, std::string::npos);
   config.replace(at + 1, config.find('\n', at + 1) - at - 1, "unARJ=" + swapper);

@@ -64,7 +64,8 @@ class FullTmpfs {
 // ARJ, LHA and RAR uploads over a full TMPDIR, their directories read in process (the member's
 // listed size is checked against the free room before the extractor runs) or not (the
 // extractor runs and fails for want of room): exit code 7 and the reason, the old listing byte
-// for byte with --replace and without it, nothing of the archive's entry begun.
+// for byte with --replace and without it, nothing of the archive's entry begun. An ARJ or LHA
+// member that Tenvo decodes itself needs no room and is described.
 TEST(ScratchRoomE2eTest, FullScratchFileSystemEndsTheRunAndKeepsTheListing) {
   Area area;
   FullTmpfs full(area.dir / "full");
@@ -91,6 +92,11 @@ TEST(ScratchRoomE2eTest, FullScratchFileSystemEndsTheRunAndKeepsTheListing) {
         RunResult r = RunTenvo(
             args,
             {.cwd = area.work, .env = area.Env({{"TMPDIR", full.path()}}), .program = program});
+        if (std::string(in_process) == "yes" && std::string(c.kind) != "RAR") {
+          EXPECT_EQ(r.exit_code, 0) << r.err;
+          EXPECT_NE(ReadFileBytes(area.work + "/files.bbs").find(kDizBody), std::string::npos);
+          continue;
+        }
         EXPECT_EQ(r.exit_code, 7);
         EXPECT_EQ(r.out, Banner() + ProcessingLine(path) + KindLine(c.kind) + ErrorReport(7));
         EXPECT_EQ(ReadFileBytes(area.work + "/files.bbs"), kOldListing);

@@ -80,5 +80,17 @@ mkdir odd
   touch -d '1995-03-14 12:00:00' FILE_ID.DIZ
   rm -f "$here/wide.zip" && zip -q -X "$here/wide.zip" FILE_ID.DIZ
 )
-python3 "$here/make_crafted.py"  # RAR, and LHA with Unix permissions
+# One FILE_ID.DIZ long enough to hold matches, under each of ARJ's methods 1 to 4.
+mkdir methods
+(
+  cd methods
+  i=1
+  while [ $i -le 40 ]; do
+    printf '  Tenvo Method Test, line %d: the board, the file, the upload.\r\n' $i
+    i=$((i+1))
+  done > FILE_ID.DIZ
+  touch -d '1995-03-14 12:00:00' FILE_ID.DIZ
+  for m in 1 2 3 4; do rm -f "$here/m$m.arj" && arj a -y -m$m "$here/m$m.arj" FILE_ID.DIZ > /dev/null; done
+)
+python3 "$here/make_crafted.py"  # RAR, LHA with Unix permissions, LArc and ZOO
 chmod 644 "$here"/*.zip "$here"/*.arj "$here"/*.lzh "$here"/*.arc "$here"/*.rar
