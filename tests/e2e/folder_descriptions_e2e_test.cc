@@ -13,10 +13,6 @@
 namespace tenvo::testing {
 namespace {
 
-std::string ShippedConfig() {
-  return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
-}
-
 // The shipped lines without DescriptionsInFolders=yes.
 std::string ConfigWithoutFolders() {
   std::string config = ShippedConfig();
@@ -70,8 +66,7 @@ TEST(FolderDescriptionsE2eTest, TheShallowestInAFolderWithTheLineNoneWithout) {
   for (const Made& made : kMade) {
     Area area;
     std::string path = area.files + "/" + made.name;
-    std::string make = "cd '" + source + "' && OUT='" + path + "' && " + made.command;
-    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    ASSERT_NO_FATAL_FAILURE(MakeInSource(source, path, made.command));
     SetLocalMtime(path, 1995, 3, 14);
     std::string prefix = kListingHeader + Prefix(made.name, std::filesystem::file_size(path));
     std::string kind = std::string(made.name).substr(std::string(made.name).find('.') + 1);
