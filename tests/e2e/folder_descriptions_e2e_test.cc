@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/e2e/archive_e2e_helpers.h"
@@ -16,9 +17,10 @@ namespace {
 // The shipped lines without DescriptionsInFolders=yes.
 std::string ConfigWithoutFolders() {
   std::string config = ShippedConfig();
-  std::size_t at = config.find("\r\nDescriptionsInFolders=yes\r\n");
+  constexpr std::string_view kLine = "\r\nDescriptionsInFolders=yes";
+  std::size_t at = config.find(std::string(kLine) + "\r\n");
   EXPECT_NE(at, std::string::npos);
-  return config.erase(at, 28);
+  return config.erase(at, kLine.size());  // the line and its line end, the next line's kept
 }
 
 struct Made {
