@@ -19,8 +19,21 @@
 namespace tenvo::testing {
 namespace {
 
+// Whether the process still runs. A zombie has ended: where the program cannot be the
+// subreaper (under qemu-user) an ended process's zombie goes to init, which may reap it late.
+// A process just sent SIGKILL takes a moment to end, so this waits up to five seconds for it.
 bool Alive(pid_t pid) {
-  return kill(pid, 0) == 0 || errno != ESRCH;
+  for (int i = 0; i < 500; ++i) {
+    if (kill(pid, 0) != 0 && errno == ESRCH) return false;
+    std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t paren = stat.rfind(')');
+    if (paren != std::string::npos && paren + 2 < stat.size() &&
+        (stat[paren + 2] == 'Z' || stat[paren + 2] == 'X')) {
+      return false;
+    }
+    usleep(10000);
+  }
+  return true;
 }
 
 // Whether a process here may become the subreaper of what it starts. qemu-user refuses it
