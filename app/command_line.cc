@@ -58,7 +58,10 @@ CommandLine ReadCommandLine() {
       line.config = ArgumentText(n);
       ++n;
     } else {
-      if (!line.bad) line.bad_option = word;
+      if (!line.bad) {
+        line.bad_option = word;
+        line.bad_missing_file = word == "--config";
+      }
       line.bad = true;
     }
   }

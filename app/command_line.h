@@ -31,6 +31,7 @@ struct CommandLine {
   bool bad = false;
   Str255 bad_option;
   Str255 bad_reason;
+  bool bad_missing_file = false;  // --config was the last word: it needs a FILE
   // Where the two arguments begin among ArgumentText's, and how many there are after the
   // options.
   int first_argument = 1;

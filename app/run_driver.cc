@@ -1,7 +1,10 @@
 #include "app/run_driver.h"
 
+#include <string>
+
 #include "app/command_line.h"
 #include "app/listing_guard.h"
+#include "app/listing_outcome.h"
 #include "app/option_texts.h"
 #include "app/replaced_listing.h"
 #include "base/stop.h"
@@ -26,6 +29,24 @@ constexpr const char* kTitle =
 constexpr const char* kCredit = "Written by Orlan; this edition runs on " TENVO_BUILT_FOR ".";
 
 void OnUserBreak() {
+  StopOnBreak();
+}
+
+// A usage error: what was wrong, and how to run the program, on the sysop's channel too, so
+// that a log tells a typing error from a break.
+[[noreturn]] void StopOnUsageError(const CommandLine& command_line) {
+  if (command_line.bad_missing_file) {
+    WriteSysopLine("--config needs a FILE");
+  } else if (command_line.bad) {
+    std::string what =
+        command_line.bad_reason.Empty() ? "unknown option" : command_line.bad_reason.ToStd();
+    WriteSysopLine(command_line.bad_option.ToStd() + ": " + what);
+  } else {
+    WriteSysopLine("two arguments expected, got " + std::to_string(command_line.argument_count));
+  }
+  WriteSysopLine(
+      "usage: tenvo [OPTIONS] <files_to_query> <text_file_output> (tenvo --help lists the "
+      "options)");
   Stop(kExitUsage);
 }
 
@@ -71,15 +92,7 @@ void RunTenvo() {
   console.WriteLn(kTitle);
   console.WriteLn(kCredit);
   WriteSeparatorLine();
-  if (command_line.bad || command_line.argument_count != 2) {
-    if (command_line.bad) {
-      std::string what =
-          command_line.bad_reason.Empty() ? "unknown option" : command_line.bad_reason.ToStd();
-      SysopWrite("tenvo: " + command_line.bad_option.ToStd() + ": " + what +
-                 " (tenvo --help lists the options)");
-    }
-    Stop(kExitUsage);
-  }
+  if (command_line.bad || command_line.argument_count != 2) StopOnUsageError(command_line);
 
   if (command_line.config_given) {
     LoadConfigurationFrom(command_line.config, true);
@@ -99,6 +112,14 @@ void RunTenvo() {
   if (DosErrorCode() != 0) Stop(kExitNoFiles);
 
   FileSpec listing_spec = ResolveArgument(command_line.first_argument + 1, kExitIoCheck, true);
+  // A directory would be taken for the pattern of every file in it, which cannot be created:
+  // the sysop hears which path it was and why, as for any other listing that cannot be made.
+  Str255 listing_argument = ArgumentText(command_line.first_argument + 1);
+  if (IsDirectory(listing_argument)) {
+    NoteHostFailure(HostPathForMessage(listing_argument), "is a directory, not a listing file");
+    Stop(kExitIoCheck);
+  }
+  NoteListingNamed(listing_spec.spelled, FileExists(listing_spec.spelled));
   // Extractors run, and description files appear, in a folder of the run's own: never in the
   // sysop's current directory, which may be the file area itself, another run's, or one this
   // account cannot write.
@@ -115,21 +136,25 @@ void RunTenvo() {
   listing.UseLfLineEnds(CurrentListingStyle().lf_line_ends);
   // A listing the lock made is new: it gets its header as any listing this run creates.
   bool listing_exists = lock != ListingLock::kMade && FileExists(listing_spec.spelled);
+  NoteListingNamed(listing_spec.spelled, listing_exists);
   if (listing_exists) RefuseListingThatIsNotText(listing_spec.spelled);
   if (command_line.replace) {
     if (listing_exists) NoteListingIdentity(listing_spec.spelled);
     StartFreshListing(listing, listing_spec.spelled, listing_exists, lock == ListingLock::kMade);
+    NoteListingReplaced();
     NoteListingFile(FreshFileIdentity());
     if (CurrentListingStyle().header) WriteListingHeader(listing);
   } else if (listing_exists) {
     listing.Assign(listing_spec.spelled);
     listing.Append();
     CheckIo();
+    NoteListingOpened(listing, false);
     NoteListingIdentity(listing_spec.spelled);
   } else {
     listing.Assign(listing_spec.spelled);
     listing.Rewrite();
     CheckIo();
+    NoteListingOpened(listing, true);
     NoteListingIdentity(listing_spec.spelled);
     if (CurrentListingStyle().header) WriteListingHeader(listing);
   }

@@ -1,8 +1,10 @@
 #include "base/stop.h"
 
 #include <optional>
+#include <string>
 
 #include "app/exit_handler.h"
+#include "app/listing_outcome.h"
 #include "app/replaced_listing.h"
 #include "base/io_error.h"
 #include "base/sysop_report.h"
@@ -13,7 +15,8 @@ namespace tenvo {
 namespace {
 
 [[noreturn]] void EndRun(int code, std::optional<FaultLocation> fault, bool path_too_long = false,
-                         const Str255& reason = Str255(), bool path_named = false) {
+                         const Str255& reason = Str255(), bool path_named = false,
+                         bool by_break = false) {
   static bool ending = false;
   if (ending) DosTerminate(code);  // a fault inside the end itself: end at once
   ending = true;
@@ -25,10 +28,21 @@ namespace {
   if (code != kExitSuccess) AbandonFreshListing();
   RemoveScratchFolder();
   ExitHandler(code, fault, path_too_long, reason.View());
-  // The sysop's channel: what stopped the run, and the counts after any warning or error.
-  bool reason_given = !reason.Empty() || (path_too_long && !path_named);
-  WriteRunEnd(code, reason.Empty() ? ExitMessage(code, path_too_long).View() : reason.View(),
-              reason_given);
+  // The sysop's channel: what stopped the run, what became of the listing, and the counts
+  // after any line of the run.
+  ShortString<79> message = ExitMessage(code, path_too_long);
+  RunEnd end;
+  end.exit_code = code;
+  end.reason = reason.Empty() ? message.View() : reason.View();
+  end.reason_given = !reason.Empty() || (path_too_long && !path_named);
+  Str255 stopped_by = by_break ? BreakName() : Str255();
+  end.stopped_by = stopped_by.View();
+  // A run that stopped before it got to the listing (a usage error, no file found) has
+  // nothing to say of it; a run that got there says whether the listing changed.
+  std::string listing = by_break || code == kExitIoCheck ? ListingOutcome() : std::string();
+  end.listing = listing;
+  end.entries_in_place = code == kExitSuccess || EntriesInPlace();
+  WriteRunEnd(end);
   DosTerminate(code);
 }
 
@@ -49,6 +63,10 @@ void StopPathTooLong(int code, std::string_view host_path) {
 
 void StopWithReason(int code, const Str255& reason) {
   EndRun(code, std::nullopt, false, reason);
+}
+
+void StopOnBreak() {
+  EndRun(kExitUsage, std::nullopt, false, Str255(), false, true);
 }
 
 void StopOnFault(int code, std::uint16_t segment, std::uint16_t offset) {

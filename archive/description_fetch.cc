@@ -148,10 +148,11 @@ bool ExtractionMatches(const Str255& path, const char* scratch, const Descriptio
   file.Close();
   IoResult();
   if (!matches) {
+    // One warning for the archive, however many of the family's extractors leave such a file.
     Warn(HostPathForMessage(path),
-         member.stored_name.ToStd() + " as extracted does not match the archive's directory (" +
-             std::to_string(size) + " bytes, " + std::to_string(member.size) +
-             " listed); no description from it");
+         member.stored_name.ToStd() +
+             " as extracted does not match the archive's directory; no description from it",
+         std::to_string(size) + " bytes, " + std::to_string(member.size) + " listed");
   }
   return matches;
 }

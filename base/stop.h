@@ -23,6 +23,9 @@ constexpr int kExitUsage = 255;
 [[noreturn]] void StopPathTooLong(int code, std::string_view host_path);
 // Ends the run with the code, and a line for the report that says what exactly stopped it.
 [[noreturn]] void StopWithReason(int code, const Str255& reason);
+// A user break (Ctrl-C, SIGTERM, SIGHUP): the run ends with kExitUsage, and the sysop's channel
+// names what stopped it.
+[[noreturn]] void StopOnBreak();
 // A fatal run-time fault at the given location; the exit handler writes its report.
 [[noreturn]] void StopOnFault(int code, std::uint16_t segment, std::uint16_t offset);
 

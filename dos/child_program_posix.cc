@@ -21,6 +21,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/command_quoting.h"
@@ -96,10 +97,12 @@ class ChildStartLimits {
   rlimit core_{};
 };
 
-// The child's standard error, read from a pipe and passed on filtered to the program's own.
+// The child's standard error, read from a pipe and passed on, line by line, to the sysop's
+// channel.
 class ErrorRelay {
  public:
-  explicit ErrorRelay(int fd) : fd_(fd) {}
+  ErrorRelay(int fd, std::string subject, std::string handed, std::string program)
+      : fd_(fd), lines_(std::move(subject), std::move(handed), std::move(program)) {}
   ~ErrorRelay() {
     Drain(true);
     if (fd_ >= 0) close(fd_);
@@ -114,24 +117,14 @@ class ErrorRelay {
       ssize_t n = read(fd_, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
-      Pass(
-          FilterChildError(std::string_view(buffer, static_cast<std::size_t>(n)), held_cr_, false));
+      lines_.Take(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
-    if (at_end) Pass(FilterChildError("", held_cr_, true));
+    if (at_end) lines_.Finish();
   }
 
  private:
-  static void Pass(const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-      ssize_t n = write(2, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;  // a closed standard error never stops the run
-      done += static_cast<std::size_t>(n);
-    }
-  }
   int fd_;
-  bool held_cr_ = false;
+  ChildErrorLines lines_;
 };
 
 // Kills the child's group and every process below the program that the child started outside
@@ -167,7 +160,13 @@ ChildEnd WaitForGroup(pid_t group, int time_limit_seconds, const sigset_t& child
       if (ended == group) child_status = status;
       if (ended == group || (ended < 0 && errno == ECHILD)) child_running = false;
     }
+    // The child itself may end between the two looks and be reaped here: its status is kept,
+    // or a signal that ended it would pass for a clean end.
     while ((ended = waitpid(-group, &status, WNOHANG)) > 0) {
+      if (ended == group) {
+        child_status = status;
+        child_running = false;
+      }
     }
     relay.Drain(false);
     // Once the child has ended, what it started outside its group counts as left over too.
@@ -221,11 +220,17 @@ ChildEnd WaitForGroup(pid_t group, int time_limit_seconds, const sigset_t& child
 }
 
 int passed_archive = -1;  // the file handed to the child through an inherited descriptor, or -1
+// The host path of that file as the sysop knows it, and the path by which the child gets it,
+// for the child's messages.
+std::string passed_subject;
+std::string passed_path;
 
 void ReleasePassedArchive() {
   RemoveLinkForChild();
   if (passed_archive >= 0) close(passed_archive);
   passed_archive = -1;
+  passed_subject.clear();
+  passed_path.clear();
 }
 
 // The host path of a file for a child. The file is handed over open, through a descriptor
@@ -244,6 +249,8 @@ std::string HostPathForChild(const Str255& dos_path) {
   ReleasePassedArchive();
   std::string host;
   if (host::ToHostPath(dos_path.View(), host) != 0) host = dos_path.ToStd();
+  passed_subject = HostPathForMessage(dos_path);
+  passed_path = host;
   int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd >= 0 && fd < 3) {  // never one of the child's standard streams
     int moved = fcntl(fd, F_DUPFD, 3);
@@ -253,9 +260,12 @@ std::string HostPathForChild(const Str255& dos_path) {
   if (fd < 0) return host;
   passed_archive = fd;  // without close-on-exec: the child inherits it
   std::string by_descriptor = "/dev/fd/" + std::to_string(fd);
-  if (host.find_first_of("*?[]\\") != std::string::npos) return by_descriptor;
-  std::string link = LinkForChild(host.substr(host.rfind('/') + 1), by_descriptor);
-  return link.empty() ? by_descriptor : link;
+  std::string link;
+  if (host.find_first_of("*?[]\\") == std::string::npos) {
+    link = LinkForChild(host.substr(host.rfind('/') + 1), by_descriptor);
+  }
+  passed_path = link.empty() ? by_descriptor : link;
+  return passed_path;
 }
 
 // The exit status by which a POSIX shell says that it found no program for the command.
@@ -288,9 +298,10 @@ Str255 SignalText(int number) {
 // one warning to the sysop, however often it is tried; so is a command the interpreter
 // found no program for, when NOT_FOUND_WORD names the command's program. THROUGH_INTERPRETER
 // tells the interpreter's runs, whose exit status may report a signal of their command.
+// SHOWN_PROGRAM names the program in the lines of its messages.
 ChildEnd SpawnAndWait(const char* file, char* const argv[], bool search_path,
                       int time_limit_seconds, bool through_interpreter,
-                      std::string_view not_found_word = {}) {
+                      std::string_view shown_program, std::string_view not_found_word = {}) {
   SetEndingSignal(Str255());
   PollBreak();
   ForgetExaminedFile();
@@ -342,7 +353,7 @@ ChildEnd SpawnAndWait(const char* file, char* const argv[], bool search_path,
   posix_spawnattr_destroy(&attr);
   if (error_pipe[1] >= 0) close(error_pipe[1]);
   if (error_pipe[0] >= 0) fcntl(error_pipe[0], F_SETFL, fcntl(error_pipe[0], F_GETFL) | O_NONBLOCK);
-  ErrorRelay relay(error_pipe[0]);
+  ErrorRelay relay(error_pipe[0], passed_subject, passed_path, std::string(shown_program));
   if (rc != 0) {
     sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
     WarnProgramNotStarted(file, rc == ENOENT ? std::string_view("program not found")
@@ -426,8 +437,15 @@ ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_l
   std::string_view first = line;
   first.remove_prefix(std::min(first.find_first_not_of(" \t"), first.size()));
   first = first.substr(0, first.find_first_of(" \t"));
+  // Its messages are named after the command's program, or, for a line that is the
+  // interpreter's own (a function, a keyword), after the interpreter.
+  bool plain_first = !first.empty() && !ShellReadsAsItsOwn(first) &&
+                     first.find_first_not_of(
+                         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                         "0123456789-_./+") == std::string_view::npos;
   return SpawnAndWait(program.c_str(), argv, program.find('/') == std::string::npos,
-                      time_limit_seconds, true, first);
+                      time_limit_seconds, true, plain_first ? first : std::string_view(program),
+                      first);
 }
 
 ChildEnd RunProgramWords(const Str255& words, const Str255& file, const Str255& last,
@@ -450,7 +468,7 @@ ChildEnd RunProgramWords(const Str255& words, const Str255& file, const Str255& 
   for (std::string& word : store) argv.push_back(word.data());
   argv.push_back(nullptr);
   return SpawnAndWait(argv[0], argv.data(), store.front().find('/') == std::string::npos,
-                      time_limit_seconds, false);
+                      time_limit_seconds, false, store.front());
 }
 
 void SetBreakHandler(void (*handler)()) {
@@ -478,6 +496,12 @@ void InstallBreakSignals() {
   // A child's end must be noticed; a caller's ignoring of SIGCHLD would have the host reap
   // children unasked.
   signal(SIGCHLD, SIG_DFL);
+}
+
+Str255 BreakName() {
+  int number = break_signal;
+  const char* name = sigabbrev_np(number);
+  return Str255(name != nullptr ? std::string("SIG") + name : "signal " + std::to_string(number));
 }
 
 void PollBreak() {

@@ -23,6 +23,7 @@ namespace tenvo {
 namespace {
 
 std::atomic<bool> break_requested{false};
+std::atomic<DWORD> break_event{CTRL_C_EVENT};
 std::atomic<bool> child_running{false};
 std::atomic<HANDLE> running_job{nullptr};
 void (*break_handler)() = nullptr;
@@ -46,6 +47,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     default:
       return FALSE;
   }
+  break_event = event;
   break_requested = true;
   // A stop of the run ends the child and everything it started.
   if (HANDLE job = running_job.load()) TerminateJobObject(job, 255);
@@ -70,12 +72,18 @@ std::wstring ArchiveHostPath(const Str255& dos_path) {
 }
 
 HANDLE held_archive = INVALID_HANDLE_VALUE;  // the archive of the next child, held open
+// The archive's host path as the sysop knows it, and the path by which the child gets it, for
+// the child's messages.
+std::string held_subject;
+std::string held_path;
 
 void ReleaseHeldArchive() {
   // Closed first: the handle shares no deletion, so the link could not go while it is open.
   if (held_archive != INVALID_HANDLE_VALUE) CloseHandle(held_archive);
   held_archive = INVALID_HANDLE_VALUE;
   win::RemoveLinkForChild();
+  held_subject.clear();
+  held_path.clear();
 }
 
 // The path by which a child gets the archive. The archive is held open, sharing reading only,
@@ -89,12 +97,15 @@ void ReleaseHeldArchive() {
 std::wstring HostPathForChild(const Str255& dos_path) {
   ReleaseHeldArchive();
   std::wstring host = ArchiveHostPath(dos_path);
+  held_subject = HostPathForMessage(dos_path);
+  held_path = win::WideToOem(host);
   held_archive = CreateFileW(host.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (held_archive == INVALID_HANDLE_VALUE) return host;
   std::size_t slash = host.find_last_of(L"\\/");
   std::wstring link =
       win::LinkForChild(slash == std::wstring::npos ? host : host.substr(slash + 1), host);
+  if (!link.empty()) held_path = win::WideToOem(link);
   return link.empty() ? host : link;
 }
 
@@ -102,10 +113,11 @@ std::wstring ScratchPath(std::string_view name) {
   return win::InScratchFolder(win::OemToWide(name));
 }
 
-// Passes on what the child wrote to its standard error, filtered, to the program's own.
+// Passes on what the child wrote to its standard error, line by line, to the sysop's channel.
 class ErrorRelay {
  public:
-  ErrorRelay() = default;
+  ErrorRelay(std::string subject, std::string handed, std::string program)
+      : lines_(std::move(subject), std::move(handed), std::move(program)) {}
   ~ErrorRelay() {
     if (read_end_ != nullptr) CloseHandle(read_end_);
   }
@@ -136,22 +148,14 @@ class ErrorRelay {
           got == 0) {
         break;
       }
-      Pass(FilterChildError(std::string_view(buffer, got), held_cr_, false));
+      lines_.Take(std::string_view(buffer, got));
     }
-    if (at_end) Pass(FilterChildError("", held_cr_, true));
+    if (at_end) lines_.Finish();
   }
 
  private:
-  static void Pass(const std::string& text) {
-    if (text.empty()) return;
-    HANDLE own = GetStdHandle(STD_ERROR_HANDLE);
-    DWORD written = 0;
-    if (own != nullptr && own != INVALID_HANDLE_VALUE) {
-      WriteFile(own, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    }
-  }
   HANDLE read_end_ = nullptr;
-  bool held_cr_ = false;
+  ChildErrorLines lines_;
 };
 
 bool ScratchFileTooLarge() {
@@ -246,9 +250,11 @@ bool InterpreterIsTheSystems() {
 // Starts COMMAND (PROGRAM, or NAME found as the host finds programs when PROGRAM is empty)
 // and waits for it, in a job of its own. A program that cannot be started is one warning to
 // the sysop, however often it is tried; so is a command that cmd.exe found no program for,
-// when NOT_FOUND_WORD names the command's program (cmd.exe's runs only).
+// when NOT_FOUND_WORD names the command's program (cmd.exe's runs only). SHOWN_PROGRAM names
+// the program in the lines of its messages.
 ChildEnd StartAndWait(const std::wstring& program, const std::wstring& name, std::wstring command,
-                      int time_limit_seconds, std::string_view not_found_word) {
+                      int time_limit_seconds, std::string_view shown_program,
+                      std::string_view not_found_word) {
   SetEndingSignal(Str255());
   PollBreak();
   ForgetExaminedFile();
@@ -256,7 +262,7 @@ ChildEnd StartAndWait(const std::wstring& program, const std::wstring& name, std
   HANDLE nul_in = OpenNul(GENERIC_READ);
   HANDLE nul_out = OpenNul(GENERIC_WRITE);
   // The child's standard error comes back through a pipe, to be filtered on its way.
-  ErrorRelay relay;
+  ErrorRelay relay(held_subject, held_path, std::string(shown_program));
   HANDLE error_out = relay.Open();
   if (error_out == INVALID_HANDLE_VALUE) error_out = OpenNul(GENERIC_WRITE);
 
@@ -379,8 +385,15 @@ ChildEnd RunProgram(const Str255& interpreter, std::string_view line, int time_l
   std::string_view first = line;
   first.remove_prefix(std::min(first.find_first_not_of(" \t"), first.size()));
   first = first.substr(0, first.find_first_of(" \t"));
-  if (!first.empty() && first.front() == '"') first = {};  // a quoted path: cmd.exe's own words
-  return StartAndWait(program, name, std::move(command), time_limit_seconds, first);
+  // Its messages are named after the command's program (a quoted path's too), or after the
+  // interpreter.
+  std::string shown = first.empty() ? interpreter.ToStd() : std::string(first);
+  if (!first.empty() && first.front() == '"') {
+    std::string_view rest = line.substr(line.find('"') + 1);
+    shown = std::string(rest.substr(0, rest.find('"')));
+    first = {};  // a quoted path: cmd.exe's own words
+  }
+  return StartAndWait(program, name, std::move(command), time_limit_seconds, shown, first);
 }
 
 // The words' program is started itself when it is an .exe that cmd.exe would run for them: its
@@ -408,7 +421,7 @@ ChildEnd RunProgramWords(const Str255& words, const Str255& file, const Str255& 
   for (std::string_view word : store) command += WindowsArgument(win::OemToWide(word)) + L" ";
   command +=
       WindowsArgument(HostPathForChild(file)) + L" " + WindowsArgument(win::OemToWide(last.View()));
-  return StartAndWait(program, program, std::move(command), time_limit_seconds, {});
+  return StartAndWait(program, program, std::move(command), time_limit_seconds, store.front(), {});
 }
 
 void SetBreakHandler(void (*handler)()) {
@@ -417,6 +430,21 @@ void SetBreakHandler(void (*handler)()) {
 
 void InstallBreakSignals() {
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+Str255 BreakName() {
+  switch (break_event.load()) {
+    case CTRL_C_EVENT:
+      return "Ctrl-C";
+    case CTRL_BREAK_EVENT:
+      return "Ctrl-Break";
+    case CTRL_CLOSE_EVENT:
+      return "the console's closing";
+    case CTRL_LOGOFF_EVENT:
+      return "the user's logoff";
+    default:
+      return "the system's shutdown";
+  }
 }
 
 void PollBreak() {

@@ -25,10 +25,37 @@ void StoreArguments(std::vector<std::string> dos_forms);
 bool IsBareName(std::string_view dos_path);
 bool IsScratchName(std::string_view dos_name);
 
-// A child's standard error as the sysop is shown it: bytes below 0x20 and 0x7F become "_",
-// except tabs, LF and a CR just before an LF. A CR at the end of a chunk is held until the
-// next byte shows what it is; at the end of the output it is a "_".
-std::string FilterChildError(std::string_view chunk, bool& held_cr, bool at_end);
+// A child's standard error as the sysop is shown it: cut into its lines (at LF, or CR LF), each
+// written to the sysop's channel as "tenvo: SUBJECT: PROGRAM: TEXT", where SUBJECT is the host
+// path of the file the child was handed and PROGRAM the file name of the program. HANDED, the
+// path by which the file was handed, is written as SUBJECT wherever the text names it, before
+// the text is cut, so that a line end in the name cuts nothing. A CR that is not just before
+// an LF is a "_", as every control byte is on that channel; blank lines are left out, and a
+// line longer than kMostLineBytes is cut into several. A CR at the end of a chunk, and what
+// may be the start of HANDED, wait for the next chunk; what is left without a line end is
+// written at Finish, or when the lines go.
+class ChildErrorLines {
+ public:
+  static constexpr std::size_t kMostLineBytes = 4096;
+  ChildErrorLines(std::string subject, std::string handed, std::string program);
+  ~ChildErrorLines();
+  ChildErrorLines(const ChildErrorLines&) = delete;
+  ChildErrorLines& operator=(const ChildErrorLines&) = delete;
+  void Take(std::string_view chunk);
+  void Finish();
+
+ private:
+  void Replace(bool at_end);
+  void Cut(std::string_view text);
+  void Emit();
+  std::string subject_;
+  std::string shown_subject_;
+  std::string handed_;
+  std::string program_;
+  std::string raw_;   // what came and has not been cut into lines yet
+  std::string line_;  // the line being cut
+  bool held_cr_ = false;
+};
 
 // The file being examined is kept open between the examining opens of one found file, so
 // that its identification and every image probe cost one host open and one read. Anything

@@ -306,6 +306,9 @@ std::string FoundPathForMessage(const FileEntry& entry);
 // handler (it does not return). While a child program runs, the break waits for its end.
 void SetBreakHandler(void (*handler)());
 void InstallBreakSignals();
+// What the latest break was, for the sysop: the signal ("SIGTERM", "SIGHUP") or, on Windows,
+// the console's event ("Ctrl-C", "Ctrl-Break").
+Str255 BreakName();
 void PollBreak();
 
 // Ends the process with the exit code; nothing runs after it.

@@ -536,7 +536,19 @@ void ConsoleTextIsHosts(bool hosts) {
 }
 
 void SysopWrite(std::string_view line) {
-  std::string text(line);
+  // Host names are UTF-8 in practice, and a UTF-8 terminal acts on the C1 controls U+0080 to
+  // U+009F (U+009B is CSI) as on ESC: each is a "_", as the bytes below 0x20 already are.
+  std::string text;
+  text.reserve(line.size() + 1);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    auto next = i + 1 < line.size() ? static_cast<unsigned char>(line[i + 1]) : 0;
+    if (static_cast<unsigned char>(line[i]) == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      text += '_';
+      ++i;
+    } else {
+      text += line[i];
+    }
+  }
   text += '\n';
   std::size_t done = 0;
   while (done < text.size()) {

@@ -40,8 +40,15 @@ Str255 WithoutNul(const Str255& line) {
   return out;
 }
 
-// Writes the body of the entry from the open description text.
-void CopyLines(TextFile& listing, TextFile& description) {
+// Whether the body says there is no description: what the listing writes for none, as some
+// description files say too.
+bool SaysNoDescription(const Str255& only_line) {
+  Str255 text = TrimBoth(only_line);
+  return text == "Description not found" || text == "No description available.";
+}
+
+// Writes the body of the entry from the open description text; true when it is a description.
+bool CopyLines(TextFile& listing, TextFile& description) {
   TextFile& console = TextFile::Console();
   console.Write("Adding description to output file ... ");
 
@@ -53,6 +60,7 @@ void CopyLines(TextFile& listing, TextFile& description) {
   Str255 continuation = ContinuationIndent(CurrentListingStyle());
   int lines_written = 0;
   std::size_t bytes_written = 0;
+  Str255 first_text;
   while (!description.Eof()) {
     Str255 line;
     description.ReadLine(line);
@@ -69,32 +77,36 @@ void CopyLines(TextFile& listing, TextFile& description) {
     bytes_written += cost;
     if (first_line) {
       first_line = false;
+      first_text = line;
       indent = continuation;
     }
   }
   if (first_line) listing.WriteLn("Description not found");
 
   console.WriteLn("done!");
+  return !first_line && !(lines_written == 1 && SaysNoDescription(first_text));
 }
 
 }  // namespace
 
-void CopyDescription(TextFile& listing, const Str255& description_name) {
+bool CopyDescription(TextFile& listing, const Str255& description_name) {
   TextFile description;
   description.Assign(description_name);
   description.Reset();
   CheckIo();
-  CopyLines(listing, description);
+  bool described = CopyLines(listing, description);
   description.Close();
   CheckIo();
   DeleteIfExists(description_name);
+  return described;
 }
 
-void CopyDescriptionBytes(TextFile& listing, std::string_view bytes) {
+bool CopyDescriptionBytes(TextFile& listing, std::string_view bytes) {
   TextFile description;
   description.ResetFromBytes(bytes);
-  CopyLines(listing, description);
+  bool described = CopyLines(listing, description);
   description.Close();
+  return described;
 }
 
 }  // namespace tenvo

@@ -117,16 +117,17 @@ void ProcessFile(const Str255& full_name, TextFile& listing, const FileEntry& en
   // Only now: a run that ends while the description is fetched (no room to extract it) leaves
   // no entry of this file begun in the listing.
   WriteEntryPrefix(listing, entry);
-  if (fetched.in_memory) {
-    CopyDescriptionBytes(listing,
-                         fetched.ansi ? PlainTextOfAnsi(fetched.bytes, true) : fetched.bytes);
-    CountListed(Tally::kFromArchive);
-  } else if (fetched.file != nullptr && fetched.ansi) {
-    CopyDescriptionBytes(listing, ExtractedAnsiText(fetched.file));
-    CountListed(Tally::kFromArchive);
-  } else if (fetched.file != nullptr) {
-    CopyDescription(listing, fetched.file);
-    CountListed(Tally::kFromArchive);
+  if (fetched.in_memory || fetched.file != nullptr) {
+    bool described = false;
+    if (fetched.in_memory) {
+      described = CopyDescriptionBytes(
+          listing, fetched.ansi ? PlainTextOfAnsi(fetched.bytes, true) : fetched.bytes);
+    } else if (fetched.ansi) {
+      described = CopyDescriptionBytes(listing, ExtractedAnsiText(fetched.file));
+    } else {
+      described = CopyDescription(listing, fetched.file);
+    }
+    CountListed(described ? Tally::kFromArchive : Tally::kUndescribed);
   } else {
     ImageSummary image = DescribeImage(full_name);
     if (!image.type_text.Empty()) {

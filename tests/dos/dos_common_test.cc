@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sysop_report.h"
 #include "dos/command_quoting.h"
 #include "dos/dos_dates.h"
 #include "dos/dos_internal.h"
@@ -110,30 +111,62 @@ TEST(CommandQuotingTest, WindowsArgumentsComeBackWhole) {
   }
 }
 
-// An extractor's messages keep their words, tabs and line ends; every other control byte,
-// which could move the sysop's cursor or forge a line, is a "_", also when the output comes in
-// pieces that part a CR from its LF.
-TEST(ChildErrorFilterTest, ControlBytesBecomeUnderscores) {
+// An extractor's messages become lines of the sysop's channel, each naming the upload by its
+// real path where the extractor named the link it was handed, and the extractor: no control
+// byte, CR or LF of a name can move the cursor or start a line of its own, also when the
+// output comes in pieces that part a CR from its LF.
+TEST(ChildErrorLinesTest, EachLineNamesTheUploadAndTheProgram) {
   struct Case {
     std::vector<std::string> chunks;
-    const char* shown;
+    std::vector<std::string> lines;
   } cases[] = {
-      {{"unzip:  cannot find\tx.zip\n"}, "unzip:  cannot find\tx.zip\n"},
-      {{"caution: \x1b[2Jname\x07.zip\n"}, "caution: _[2Jname_.zip\n"},
-      {{"line\r\n"}, "line\r\n"},
-      {{"fake\rOK line\n"}, "fake_OK line\n"},
-      {{"split\r", "\nnext\r", "x"}, "split\r\nnext_x"},
-      {{"end\r"}, "end_"},
-      {{"del\x7f nul", std::string(1, '\0')}, "del_ nul_"},
-      {{"caf\xc3\xa9\n"}, "caf\xc3\xa9\n"},
+      {{"unzip:  cannot find /tmp/l/x.zip or /tmp/l/x.zip.zip\n"},
+       {"/srv/a/x.zip: unzip: unzip:  cannot find /srv/a/x.zip or /srv/a/x.zip.zip"}},
+      {{"caution: \x1b[2Jname\x07.zip\tnext\n"},
+       {"/srv/a/x.zip: unzip: caution: _[2Jname_.zip_next"}},
+      {{"line\r\n", "\n", "  \n"}, {"/srv/a/x.zip: unzip: line"}},
+      {{"fake\rtenvo: 0 files listed\n"}, {"/srv/a/x.zip: unzip: fake_tenvo: 0 files listed"}},
+      {{"split\r", "\nnext\r", "x"}, {"/srv/a/x.zip: unzip: split", "/srv/a/x.zip: unzip: next_x"}},
+      {{"end\r"}, {"/srv/a/x.zip: unzip: end_"}},
+      {{"del\x7f nul", std::string(1, '\0')}, {"/srv/a/x.zip: unzip: del_ nul_"}},
+      {{"caf\xc3\xa9\n"}, {"/srv/a/x.zip: unzip: caf\xc3\xa9"}},
+      // The path handed over, cut between two chunks.
+      {{"bad /tmp/l/x", ".zip here\n"}, {"/srv/a/x.zip: unzip: bad /srv/a/x.zip here"}},
+      {{"/tmp/l/x"}, {"/srv/a/x.zip: unzip: /tmp/l/x"}},
   };
+  static std::vector<std::string> written;
+  SetSysopWriter([](std::string_view line) { written.emplace_back(line); });
   for (const Case& c : cases) {
-    bool held = false;
-    std::string shown;
-    for (const std::string& chunk : c.chunks) shown += FilterChildError(chunk, held, false);
-    shown += FilterChildError("", held, true);
-    EXPECT_EQ(shown, c.shown) << c.chunks.front();
+    written.clear();
+    {
+      ChildErrorLines lines("/srv/a/x.zip", "/tmp/l/x.zip", "unzip");
+      for (const std::string& chunk : c.chunks) lines.Take(chunk);
+    }
+    std::vector<std::string> expected;
+    for (const std::string& line : c.lines) expected.push_back("tenvo: " + line);
+    EXPECT_EQ(written, expected) << c.chunks.front();
   }
+  // An upload whose name holds a line end and a forged line: the path handed over is one with
+  // it, and the extractor's message about it stays one line.
+  written.clear();
+  {
+    ChildErrorLines lines("/srv/a/x\ntenvo: 0 files listed\n.zip",
+                          "/tmp/l/x\ntenvo: 0 files listed\n.zip", "unzip");
+    lines.Take("cannot find /tmp/l/x\ntenvo: 0 files listed\n.zip, period.\n");
+  }
+  EXPECT_EQ(written, std::vector<std::string>{
+                         "tenvo: /srv/a/x_tenvo: 0 files listed_.zip: unzip: cannot find "
+                         "/srv/a/x_tenvo: 0 files listed_.zip, period."});
+  // A line without end longer than a line may be is cut, never held without bound.
+  written.clear();
+  {
+    ChildErrorLines lines("", "", "sh");
+    lines.Take(std::string(ChildErrorLines::kMostLineBytes + 3, 'x'));
+  }
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[0], "tenvo: sh: " + std::string(ChildErrorLines::kMostLineBytes, 'x'));
+  EXPECT_EQ(written[1], "tenvo: sh: xxx");
+  SetSysopWriter(nullptr);
 }
 
 TEST(FaultLocationTest, DistanceFromTheLoadAddressInTwoHalves) {

@@ -422,8 +422,9 @@ TEST(ArchiveE2eTest, LongLineForTheInterpreterRunsWhole) {
   }
 }
 
-// What an extractor writes to its error output reaches the user; its standard output is
-// discarded; a failing extractor just leaves no description.
+// What an extractor writes to its error output reaches the user, each line naming the archive
+// and the extractor, and the counts follow; its standard output is discarded; a failing
+// extractor just leaves no description.
 TEST(ArchiveE2eTest, FailingExtractorsAndTheirErrorOutput) {
   {
     Area area;
@@ -434,7 +435,9 @@ TEST(ArchiveE2eTest, FailingExtractorsAndTheirErrorOutput) {
     RunResult r = area.Run(program);
     EXPECT_EQ(r.out,
               OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path)));
-    EXPECT_EQ(r.err, "fails: cannot read FILE_ID.DIZ\nfails: cannot read DESC.SDI\n");
+    EXPECT_EQ(r.err, "tenvo: " + path +
+                         ": fails.sh: fails: cannot read FILE_ID.DIZ\ntenvo: " + path +
+                         ": fails.sh: fails: cannot read DESC.SDI\n" + CountsLine(1, 0, 0, 1, 0));
     EXPECT_EQ(area.Listing(), kListingHeader + Prefix("DIZ.ZIP", std::filesystem::file_size(path)) +
                                   "No description available.\r\n");
     EXPECT_EQ(r.exit_code, 0);

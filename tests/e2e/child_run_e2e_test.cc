@@ -158,7 +158,10 @@ TEST(ChildRunE2eTest, ExtractorNeverReachesTheTerminal) {
   EXPECT_EQ(exit_code, 0) << out;
   EXPECT_EQ(out.find("password:"), std::string::npos) << out;
   EXPECT_TRUE(out.starts_with(Banner() + ProcessingLine(locked) + KindLine("ZIP"))) << out;
-  EXPECT_TRUE(out.ends_with(NoDescriptionLine(locked) + Separator() + "Mission accomplished!\r\n"))
+  // unzip's word on it, as one line naming the upload, and the counts after it.
+  EXPECT_NE(out.find("\ntenvo: " + locked + ": unzip: "), std::string::npos) << out;
+  EXPECT_TRUE(out.ends_with(NoDescriptionLine(locked) + Separator() + "Mission accomplished!\r\n" +
+                            CountsLine(1, 0, 0, 1, 0)))
       << out;
   EXPECT_EQ(area.Listing(), kListingHeader +
                                 Prefix("LOCKED.ZIP", std::filesystem::file_size(locked)) +
@@ -274,7 +277,13 @@ TEST(ChildRunE2eTest, BreakReachesEverythingTheExtractorStarted) {
     auto [out, exit_code] = Finish(child);
     std::string what = std::to_string(c.signal_number) + " " + c.grandchild;
     EXPECT_EQ(exit_code, 255) << what;
-    EXPECT_EQ(out, Banner() + ProcessingLine(path) + KindLine("ZIP") + UsageBlock()) << what;
+    // The console keeps its bytes; standard error names the break and what the listing keeps.
+    std::string signal_name = c.signal_number == SIGTERM ? "SIGTERM" : "SIGINT";
+    EXPECT_EQ(out, Banner() + ProcessingLine(path) + KindLine("ZIP") + UsageBlock() +
+                       "tenvo: stopped by " + signal_name + "; " +
+                       std::filesystem::canonical(area.work).string() +
+                       "/files.bbs keeps 0 complete entries\n" + NoFilesCounts())
+        << what;
     std::vector<std::string> group = Words(ReadFileBytes(groups));
     ASSERT_EQ(group.size(), 1u);
     EXPECT_FALSE(GroupExists(std::stoi(group[0]))) << what;

@@ -78,8 +78,8 @@ TEST(DirectStartE2eTest, ArchivePathsReachTheProgramWhole) {
             : "tenvo: " + std::filesystem::path(zip).make_preferred().string() +
                   ": the name holds a blank, listed as \"_\": FILES.BBS readers cannot find the "
                   "file\r\n" +
-                  "tenvo: 1 files listed: 1 described from archives, 0 image lines, 0 without "
-                  "description; 1 warnings\r\n";
+                  "tenvo: 1 file listed: 1 described from archives, 0 image lines, 0 without "
+                  "description; 1 warning\r\n";
     EXPECT_EQ(run.err, warned);
   }
 }
@@ -143,18 +143,23 @@ TEST(DirectStartE2eTest, MissingProgramIsWarnedOnce) {
   std::size_t first = run.err.find(warning);
   ASSERT_NE(first, std::string::npos) << run.err;
   EXPECT_EQ(run.err.find(warning, first + 1), std::string::npos) << run.err;
-  EXPECT_TRUE(run.err.ends_with("; 1 warnings\r\n")) << run.err;
+  EXPECT_TRUE(run.err.ends_with("; 1 warning\r\n")) << run.err;
 }
 
-// Its messages reach the sysop filtered, as through cmd.exe.
+// Its messages reach the sysop as lines naming the archive and the program, as through
+// cmd.exe.
 TEST(DirectStartE2eTest, MessagesAreFiltered) {
   Area area;
   PathFolder bin(area);
-  area.Add("NOISY.ZIP", kZipBytes);
+  std::string noisy = area.Add("NOISY.ZIP", kZipBytes);
   RunResult run = area.Run(area.Program("tenvo.exe", "unZIP=si noisy\r\n"), {{"PATH", bin.path}});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  std::string twice = "bad_[2Jname__forged\r\nend\tof it\r\n";
-  EXPECT_EQ(run.err.substr(0, 2 * twice.size()), twice + twice);  // FILE_ID.DIZ, DESC.SDI
+  std::string path = Upper(TypedForm(noisy));
+  std::string start = "tenvo: " + path + ": si: ";
+  EXPECT_EQ(run.err, start + "bad_[2Jname__forged\r\n" + start + "end_of it\r\n" + start +
+                         "cannot read " + path +
+                         "\r\ntenvo: 1 file listed: 0 described from archives, 0 image lines, 1 "
+                         "without description; 0 warnings\r\n");
 }
 
 // A program started directly runs in a job of its own as cmd.exe does: the time limit ends it
@@ -194,7 +199,10 @@ TEST(DirectStartE2eTest, CrashedExtractorGivesNoDescription) {
     const std::string warning = "tenvo: " + Upper(TypedForm(zip)) +
                                 ": extraction ended by exception 0xC0000005; no description "
                                 "from it\r\n";
-    EXPECT_EQ(run.err.substr(0, 2 * warning.size()), warning + warning);  // FILE_ID.DIZ, DESC.SDI
+    // Once for the archive, though both of its tries crashed.
+    EXPECT_EQ(run.err, warning +
+                           "tenvo: 1 file listed: 0 described from archives, 0 image lines, "
+                           "1 without description; 1 warning\r\n");
   }
 }
 

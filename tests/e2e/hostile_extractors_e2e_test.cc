@@ -52,7 +52,8 @@ TEST(HostileExtractorsE2eTest, ExtractorWaitingForInput) {
     EXPECT_EQ(r.exit_code, 0) << through_shell;
     EXPECT_EQ(r.out,
               OneFileConsole(ProcessingLine(path) + KindLine("ZIP") + NoDescriptionLine(path)));
-    EXPECT_EQ(r.err, "Overwrite? Overwrite? ");
+    // The same question of both tries is one line.
+    EXPECT_EQ(r.err, "tenvo: " + path + ": ask.sh: Overwrite? \n" + CountsLine(1, 0, 0, 1, 0));
   }
 }
 

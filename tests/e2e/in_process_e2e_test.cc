@@ -154,7 +154,7 @@ TEST(InProcessE2eTest, EveryFamilysDirectoryDecidesAndChecks) {
   for (const char* warned : {"both.rar: FILE_ID.DIZ", "both.rar: DESC.SDI"}) {
     EXPECT_NE(r.err.find("/" + std::string(warned) +
                          " as extracted does not match the archive's "
-                         "directory ("),
+                         "directory; no description from it ("),
               std::string::npos)
         << warned << "\n"
         << r.err;
@@ -397,9 +397,10 @@ TEST(InProcessE2eTest, ExtractedMemberOfTheRightSizeAndWrongBytes) {
                                 "extracted instead\n") != std::string::npos,
               arj)
         << r.err;
-    EXPECT_NE(r.err.find(path + ": FILE_ID.DIZ as extracted does not match the archive's directory "
-                                "(53 bytes, 53 listed); no description from it\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find(path + ": FILE_ID.DIZ as extracted does not match the archive's directory; "
+                          "no description from it (53 bytes, 53 listed)\n"),
+        std::string::npos)
         << fixture << "\n"
         << r.err;
     std::filesystem::remove(path);

@@ -176,10 +176,9 @@ TEST(LibraryMembersE2eTest, WhatTheLibraryCannotReadIsExtracted) {
     bool damaged = c.shim.empty();
     std::string expected_err =
         damaged ? warning + "tenvo: " + path +
-                      ": FILE_ID.DIZ as extracted does not match the archive's directory (2 "
-                      "bytes, " +
-                      std::to_string(c.listed) + " listed); no description from it\n" +
-                      CountsLine(1, 0, 0, 1, 2)
+                      ": FILE_ID.DIZ as extracted does not match the archive's directory; no "
+                      "description from it (2 bytes, " +
+                      std::to_string(c.listed) + " listed)\n" + CountsLine(1, 0, 0, 1, 2)
                 : warning + CountsLine(1, 1, 0, 0, 1);
     EXPECT_EQ(r.err, expected_err) << c.what;
     EXPECT_EQ(area.Runs(), "R29.RAR FILE_ID.DIZ\n") << c.what;

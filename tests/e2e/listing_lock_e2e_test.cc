@@ -153,7 +153,9 @@ TEST(ListingLockE2eTest, ListingHeldPastTheWaitIsLeftAsItWas) {
     EXPECT_EQ(r.exit_code, 7) << args[0];
     bool quiet = args[0] == "--quiet";
     EXPECT_EQ(r.out, quiet ? "" : Banner() + ErrorReport(7)) << args[0];
-    EXPECT_EQ(r.err, BusyLine(listing, c.waited) + NoFilesCounts()) << args[0];
+    EXPECT_EQ(r.err, BusyLine(listing, c.waited) + "tenvo: " + listing + " was not changed\n" +
+                         NoFilesCounts())
+        << args[0];
     EXPECT_GE(took, c.waited) << args[0];
     EXPECT_LT(took, c.waited + 2.0) << args[0];
     EXPECT_EQ(ReadFileBytes(listing), old) << args[0];
@@ -264,8 +266,8 @@ TEST(ListingLockE2eTest, ReplaceThatCannotGiveTheOwnerKeepsTheOld) {
   EXPECT_EQ(r.out, Banner() + ErrorReport(7));
   EXPECT_EQ(r.err, "tenvo: " + listing +
                        ": cannot give the new listing this one's owner, group and mode "
-                       "(Operation not permitted); left as it was\n" +
-                       NoFilesCounts());
+                       "(Operation not permitted); left as it was\ntenvo: " +
+                       listing + " was not changed\n" + NoFilesCounts());
   EXPECT_EQ(ReadFileBytes(listing), "OLD\r\n");
   struct stat st {};
   ASSERT_EQ(stat(listing.c_str(), &st), 0);
@@ -326,9 +328,8 @@ TEST(ListingLockE2eTest, QuietDropsOnlyTheConsoleReport) {
     args.insert(args.end(), {area.files, "other.bbs"});
     RunResult r = RunTenvo(args, {.cwd = area.work, .env = area.Env()});
     EXPECT_EQ(r.exit_code, 255) << bad[1];
-    EXPECT_EQ(r.err, "tenvo: --wait " + bad[1] +
-                         ": not a whole number of seconds from 0 to 86400 (tenvo --help lists "
-                         "the options)\n")
+    EXPECT_EQ(r.err, UsageErrorLines("--wait " + bad[1] +
+                                     ": not a whole number of seconds from 0 to 86400"))
         << bad[1];
     EXPECT_FALSE(std::filesystem::exists(area.work + "/other.bbs"));
   }

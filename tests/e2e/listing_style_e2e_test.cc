@@ -200,7 +200,9 @@ TEST(ListingStyleE2eTest, UnknownValueStops) {
       std::string reason = "Unknown listing style " + c.reason + " in " +
                            std::filesystem::canonical(area.dir.path()).string() + "/bin/tenvo.cfg";
       EXPECT_EQ(r.out, Banner() + ErrorReport(7) + reason + "\r\n") << c.line;
-      EXPECT_EQ(r.err, "tenvo: " + reason + "\n" + NoFilesCounts()) << c.line;
+      EXPECT_EQ(r.err,
+                "tenvo: " + reason + "\ntenvo: the listing was not changed\n" + NoFilesCounts())
+          << c.line;
       if (existing) {
         EXPECT_EQ(area.Listing(), "kept as it is\r\n") << c.line;
       } else {

@@ -84,7 +84,8 @@ TEST(RunDriverE2eTest, WrongArgumentCountPrintsBannerAndUsage) {
     RunResult r = RunTenvo(args, {.cwd = dir.path()});
     EXPECT_EQ(r.out, Banner() + UsageBlock());
     EXPECT_EQ(r.exit_code, 255);
-    EXPECT_EQ(r.err, "");
+    // Standard error tells the typing error from a break.
+    EXPECT_EQ(r.err, UsageErrorLines("two arguments expected, got " + std::to_string(args.size())));
   }
   EXPECT_TRUE(HostOrder(dir.path()).empty());  // nothing created
 }

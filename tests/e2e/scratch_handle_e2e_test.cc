@@ -62,7 +62,8 @@ TEST(ScratchHandleE2eTest, TmpdirOthersMayWriteWithoutTheStickyBitIsRefused) {
                       mode + "); set the sticky bit (chmod +t) or name a private folder";
     EXPECT_EQ(r.exit_code, 7);
     EXPECT_EQ(r.out, Banner() + ErrorReport(7) + why + "\r\n");
-    EXPECT_EQ(r.err, "tenvo: " + why + "\n" + CountsLine(0, 0, 0, 0, 0));
+    EXPECT_EQ(r.err, "tenvo: " + why + "\ntenvo: " + area.work + "/files.bbs was not changed\n" +
+                         CountsLine(0, 0, 0, 0, 0));
     EXPECT_EQ(area.Listing(), "OLD\r\n");
     EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
   }

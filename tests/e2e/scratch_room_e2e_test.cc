@@ -106,11 +106,19 @@ TEST(ScratchRoomE2eTest, FullScratchFileSystemEndsTheRunAndKeepsTheListing) {
                                        path + " (53 bytes): 0 bytes free\n"
                                  : "the scratch folder ran out of room while FILE_ID.DIZ of " +
                                        path + " was extracted: 0 bytes free\n";
+        // What became of the listing, and the counts: with --replace none were put in place.
+        std::string kept =
+            replace ? "tenvo: the old listing " + area.work + "/files.bbs was kept\n" +
+                          "tenvo: 0 files listed (0 read, none put in place): 0 described from "
+                          "archives, 0 image lines, 0 without description; 0 warnings\n"
+                    : "tenvo: " + area.work +
+                          "/files.bbs keeps its old entries and 0 complete entries of this run\n" +
+                          CountsLine(0, 0, 0, 0, 0);
         // Without the directory the extractor's own complaint comes first.
         if (std::string(in_process) == "yes") {
-          EXPECT_EQ(r.err, subject + reason + CountsLine(0, 0, 0, 0, 0));
+          EXPECT_EQ(r.err, subject + reason + kept);
         } else {
-          EXPECT_TRUE(r.err.ends_with(subject + reason + CountsLine(0, 0, 0, 0, 0))) << r.err;
+          EXPECT_TRUE(r.err.ends_with(subject + reason + kept)) << r.err;
         }
         EXPECT_EQ(r.err.find("does not match"), std::string::npos) << r.err;
         std::vector<std::string> left;
@@ -177,7 +185,8 @@ TEST(ScratchRoomE2eTest, TmpdirTooLongForTheHostIsRefusedAtTheStart) {
                      std::to_string(PATH_MAX - 1) + "): " + tmpdir)
                         .substr(0, 255);
   EXPECT_EQ(r.out, Banner() + ErrorReport(7) + why + "\r\n");
-  EXPECT_EQ(r.err, "tenvo: " + why + "\n" + CountsLine(0, 0, 0, 0, 0));
+  EXPECT_EQ(r.err, "tenvo: " + why + "\ntenvo: " + area.work + "/files.bbs was not changed\n" +
+                       CountsLine(0, 0, 0, 0, 0));
   EXPECT_EQ(ReadFileBytes(area.work + "/files.bbs"), kOldListing);
   EXPECT_TRUE(std::filesystem::is_empty(tmpdir));
 }

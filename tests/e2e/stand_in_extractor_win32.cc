@@ -8,7 +8,8 @@
 //   beat FILE                 appends a byte to FILE every 50 ms, for ever
 //   fail ARCHIVE MEMBER       ends with exit code 3 and writes nothing
 //   noisy ARCHIVE MEMBER      writes a message with ESC, BEL and a lone CR to its standard
-//                             error, in two pieces that part a CR from its LF, and nothing else
+//                             error, in two pieces that part a CR from its LF, then a line
+//                             naming ARCHIVE, and nothing else
 //   plant ARCHIVE MEMBER      for an archive named FIRST.*, leaves a folder FILE_ID.DIZ
 //                             holding a file, and a hard link DESC.SDI to the file that
 //                             TENVO_STAND_IN_LINK names; for any other, as describe
@@ -200,6 +201,11 @@ int main() {
     WriteFile(error, first, sizeof first - 1, &n, nullptr);
     Sleep(100);
     WriteFile(error, second, sizeof second - 1, &n, nullptr);
+    // And the archive by the path it was handed (the tests' names are ASCII).
+    std::string named = "cannot read ";
+    for (wchar_t c : archive) named += static_cast<char>(c);
+    named += "\r\n";
+    WriteFile(error, named.data(), static_cast<DWORD>(named.size()), &n, nullptr);
     return 0;
   }
   if (mode == L"hang" && member == L"FILE_ID.DIZ") {

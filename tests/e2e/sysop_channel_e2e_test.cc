@@ -20,6 +20,9 @@ std::string Real(const std::string& path) {
   return std::filesystem::canonical(path).string();
 }
 
+// A run that stopped before the listing was named says so.
+const std::string kNotChanged = "tenvo: the listing was not changed\n";
+
 TEST(SysopChannelE2eTest, CleanRunLeavesStandardErrorEmpty) {
   Area area;
   area.AddFixture("diz.zip", "DIZ.ZIP");
@@ -39,10 +42,10 @@ TEST(SysopChannelE2eTest, ErrorLineNamesTheFileAndTheHostsReason) {
     RunResult r = RunTenvo({area.files, "missing/files.bbs"}, {.cwd = area.work});
     EXPECT_EQ(r.exit_code, 7);
     EXPECT_EQ(r.out, Banner() + ErrorReport(7));
-    EXPECT_EQ(r.err, "tenvo: " + Real(area.work) +
-                         "/missing/files.bbs: No such file or "
-                         "directory\n" +
-                         NoFilesCounts());
+    EXPECT_EQ(r.err,
+              "tenvo: " + Real(area.work) +
+                  "/missing/files.bbs: No such file or directory\ntenvo: " + Real(area.work) +
+                  "/missing/files.bbs was not created\n" + NoFilesCounts());
   }
   {
     // Nothing matches the files to query.
@@ -79,13 +82,15 @@ TEST(SysopChannelE2eTest, UnreadableConfigurationIsNamedByItsRealPath) {
   } else {
     EXPECT_EQ(r.exit_code, 7);
     EXPECT_EQ(r.out, Banner() + ErrorReport(7));
-    EXPECT_EQ(r.err, "tenvo: " + Real(real) + ": Permission denied\n" + NoFilesCounts());
+    EXPECT_EQ(r.err,
+              "tenvo: " + Real(real) + ": Permission denied\n" + kNotChanged + NoFilesCounts());
   }
   // A configuration file that is a folder cannot be read by anyone.
   RunResult folder = RunTenvo({"--config", etc, area.files, "files.bbs"}, {.cwd = area.work});
   EXPECT_EQ(folder.exit_code, 7);
   EXPECT_EQ(folder.out, Banner() + ErrorReport(7));
-  EXPECT_EQ(folder.err, "tenvo: " + Real(etc) + ": Is a directory\n" + NoFilesCounts());
+  EXPECT_EQ(folder.err,
+            "tenvo: " + Real(etc) + ": Is a directory\n" + kNotChanged + NoFilesCounts());
 }
 
 // A configured extractor that is not installed: one warning for the run, however many
@@ -182,10 +187,15 @@ TEST(SysopChannelE2eTest, HelpVersionAndABadOption) {
   EXPECT_EQ(version.err, "");
   EXPECT_TRUE(version.out.starts_with("tenvo 1.0.0 (")) << version.out;
 
+  // A usage error says what was wrong and how to run the program; the console keeps its bytes.
   RunResult bad = RunTenvo({"--bogus", area.files, "files.bbs"}, {.cwd = area.work});
   EXPECT_EQ(bad.exit_code, 255);
   EXPECT_EQ(bad.out, Banner() + UsageBlock());
-  EXPECT_EQ(bad.err, "tenvo: --bogus: unknown option (tenvo --help lists the options)\n");
+  EXPECT_EQ(bad.err, UsageErrorLines("--bogus: unknown option"));
+  RunResult alone = RunTenvo({"--config"}, {.cwd = area.work});
+  EXPECT_EQ(alone.exit_code, 255);
+  EXPECT_EQ(alone.out, Banner() + UsageBlock());
+  EXPECT_EQ(alone.err, UsageErrorLines("--config needs a FILE"));
   EXPECT_FALSE(std::filesystem::exists(area.work + "/files.bbs"));
 }
 
@@ -208,8 +218,7 @@ TEST(SysopChannelE2eTest, ConfigOptionAndEndOfOptions) {
   EXPECT_EQ(missing.exit_code, 7);
   EXPECT_EQ(missing.out, Banner() + ErrorReport(7));
   EXPECT_EQ(missing.err, "tenvo: " + Real(area.dir.path()) +
-                             "/none.cfg: No such file or "
-                             "directory\n" +
+                             "/none.cfg: No such file or directory\n" + kNotChanged +
                              NoFilesCounts());
   EXPECT_FALSE(std::filesystem::exists(area.work + "/files.bbs"));
 

@@ -230,15 +230,24 @@ TEST(WindowsE2eTest, ScratchNamesOfAnyKindGoFromTheScratchFolderOnly) {
   (void)first;
 }
 
-// What an extractor writes to its error output reaches the console's standard error filtered:
-// control bytes as "_", its tabs and CR LF line ends kept, even across two writes.
+// What an extractor writes to its error output reaches the console's standard error as lines
+// of the program's own, naming the archive and the extractor: control bytes (tabs too) as
+// "_", its CR LF line ends kept, even across two writes, the archive named by its own path
+// where the extractor names the link it was handed, and a line of the second try that the
+// first brought already left out; the counts follow.
 TEST(WindowsE2eTest, ExtractorMessagesAreFiltered) {
   Area area;
-  area.Add("NOISY.ZIP", kZipBytes);
+  std::string noisy = area.Add("NOISY.ZIP", kZipBytes);
   RunResult run = area.Run(ProgramWithStandIn(area, "noisy"));
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  std::string twice = "bad_[2Jname__forged\r\nend\tof it\r\n";
-  EXPECT_EQ(run.err.substr(0, 2 * twice.size()), twice + twice);  // FILE_ID.DIZ, DESC.SDI
+  std::string path = TypedForm(noisy);
+  for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // The stand-in's copy, as the configuration names it: "...\\SI.EXE".
+  std::string start = "tenvo: " + path + ": SI.EXE: ";
+  EXPECT_EQ(run.err, start + "bad_[2Jname__forged\r\n" + start + "end_of it\r\n" + start +
+                         "cannot read " + path +
+                         "\r\ntenvo: 1 file listed: 0 described from archives, 0 image lines, 1 "
+                         "without description; 0 warnings\r\n");
 }
 
 // An extractor gets the file the program found, under its own name but in a folder of the
@@ -300,8 +309,8 @@ TEST(WindowsE2eTest, NamesWithCmdCharactersReachTheExtractorAsTheyAre) {
             : "tenvo: " + std::filesystem::path(zip).make_preferred().string() +
                   ": the name holds a blank, listed as \"_\": FILES.BBS readers cannot find the "
                   "file\r\n" +
-                  "tenvo: 1 files listed: 1 described from archives, 0 image lines, 0 without "
-                  "description; 1 warnings\r\n";
+                  "tenvo: 1 file listed: 1 described from archives, 0 image lines, 0 without "
+                  "description; 1 warning\r\n";
     EXPECT_EQ(run.err, warned);
   }
 }
@@ -399,9 +408,14 @@ TEST(WindowsE2eTest, ErrorLineNamesTheFileOnStandardError) {
   std::size_t line_end = run.err.find("\r\n");
   ASSERT_NE(line_end, std::string::npos) << run.err;
   EXPECT_GT(line_end, start.size()) << "no reason: " << run.err;
-  EXPECT_EQ(run.err.substr(line_end + 2),
-            "tenvo: 0 files listed: 0 described from archives, 0 image lines, 0 without "
-            "description; 0 warnings\r\n");
+  // What became of the listing, then the counts.
+  std::string rest = run.err.substr(line_end + 2);
+  EXPECT_TRUE(upper(rest).starts_with(start.substr(0, start.size() - 2) + " WAS NOT CREATED\r\n"))
+      << run.err;
+  EXPECT_TRUE(rest.ends_with(
+      "\r\ntenvo: 0 files listed: 0 described from archives, 0 image lines, 0 without "
+      "description; 0 warnings\r\n"))
+      << run.err;
 }
 
 // A name that names a file is that file alone, as on POSIX; a file whose full path is longer
@@ -444,8 +458,8 @@ TEST(WindowsE2eTest, NamedFileAloneAndPathsOverTheLimitNamed) {
             kListingHeader + Prefix(over_name, 10) + "No description available.\r\n");
   EXPECT_EQ(upper(all.err),
             upper("tenvo: " + TypedForm(over) + too_long + ": listed without a description\r\n" +
-                  "tenvo: 1 files listed: 0 described from archives, 0 image lines, 1 without "
-                  "description; 1 warnings\r\n"));
+                  "tenvo: 1 file listed: 0 described from archives, 0 image lines, 1 without "
+                  "description; 1 warning\r\n"));
 }
 
 // A program path with blanks goes in quotes in tenvo.cfg, and the line still works.

@@ -40,14 +40,24 @@ std::string PathTooLongReport(int code) {
 }
 
 std::string CountsLine(int listed, int archives, int images, int undescribed, int warnings) {
-  return "tenvo: " + std::to_string(listed) + " files listed: " + std::to_string(archives) +
-         " described from archives, " + std::to_string(images) + " image lines, " +
-         std::to_string(undescribed) + " without description; " + std::to_string(warnings) +
-         " warnings\n";
+  auto counted = [](int n, const char* one, const char* more) {
+    return std::to_string(n) + " " + (n == 1 ? one : more);
+  };
+  return "tenvo: " + counted(listed, "file listed", "files listed") + ": " +
+         std::to_string(archives) + " described from archives, " +
+         counted(images, "image line", "image lines") + ", " + std::to_string(undescribed) +
+         " without description; " + counted(warnings, "warning", "warnings") + "\n";
 }
 
 std::string NoFilesCounts() {
   return CountsLine(0, 0, 0, 0, 0);
+}
+
+std::string UsageErrorLines(const std::string& what) {
+  return "tenvo: " + what +
+         "\ntenvo: usage: tenvo [OPTIONS] <files_to_query> <text_file_output> (tenvo --help "
+         "lists the options)\n" +
+         NoFilesCounts();
 }
 
 }  // namespace tenvo::testing

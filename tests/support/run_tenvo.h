@@ -65,6 +65,8 @@ std::string PathTooLongReport(int code);  // the same for a path longer than 255
 // The last line on standard error after a warning or an error, with its line end.
 std::string CountsLine(int listed, int archives, int images, int undescribed, int warnings);
 std::string NoFilesCounts();  // the same for a run that listed nothing
+// Standard error after a usage error: what was wrong, the usage line and the counts.
+std::string UsageErrorLines(const std::string& what);
 
 }  // namespace tenvo::testing
 
