@@ -360,19 +360,21 @@ def library_rars(root):
     return [made] + ([real] if os.path.exists(real) else [])
 
 
-def made_7z(root):
-    """A 7-Zip archive of diz.zip's members as 7zz packs them by default (LZMA2, its header
+def made_7z(root, name, options=()):
+    """A 7-Zip archive of diz.zip's members as 7zz packs them (LZMA2; by default its header
     packed too), or none when 7zz is not installed. Its name tells expected_description that
     it holds diz's FILE_ID.DIZ."""
     if shutil.which("7zz") is None:
         return []
     source = os.path.join(root, "members")
-    os.makedirs(source)
-    with zipfile.ZipFile(os.path.join(FIXTURES, "diz.zip")) as z:
-        z.extractall(source)
-    made = os.path.join(root, "made7z.7z")
-    subprocess.run(["7zz", "a", "-t7z", made] + sorted(os.listdir(source)), cwd=source,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    if not os.path.isdir(source):
+        os.makedirs(source)
+        with zipfile.ZipFile(os.path.join(FIXTURES, "diz.zip")) as z:
+            z.extractall(source)
+    os.makedirs(os.path.join(root, name))
+    made = os.path.join(root, name, "made7z.7z")
+    subprocess.run(["7zz", "a", "-t7z", *options, made] + sorted(os.listdir(source)),
+                   cwd=source, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     return [made]
 
 
@@ -400,7 +402,10 @@ def in_process(tenvo, config, per_family, runs):
                 # RAR 2.9 to 5, whose members the archive library reads in process.
                 subsets.append(("2.9-5", library_rars(made_root)))
             if kind == "7Z":
-                subsets[0] = ("with", made_7z(made_root))
+                # As 7zz writes by default, its header packed: only the ? line reads it; and
+                # with its header plain (-mhc=off), read by Tenvo and the member by the library.
+                subsets[0] = ("with", made_7z(made_root, "packed"))
+                subsets.append(("plain hdr", made_7z(made_root, "plain", ["-mhc=off"])))
             for label, subset in subsets:
                 if not subset:
                     continue
