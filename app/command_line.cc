@@ -30,7 +30,10 @@ CommandLine ReadCommandLine() {
       continue;
     }
     bool host_help = AsksForHostHelp(word);
-    if (!word.View().starts_with("--") && !host_help) break;
+    // Every word before the arguments that starts with a dash is an option: a mistyped one
+    // ("-replace", "-x") is a usage error, never taken for the files to query. A file area
+    // whose name starts with a dash comes after "--".
+    if (!word.View().starts_with("-") && !host_help) break;
     ++n;
     if (word == "--") break;
     if (word == "--help" || host_help) {

@@ -207,10 +207,12 @@ bool LocaleIsUtf8() {
   return is_utf8;
 }
 
-// Someone reads the report on a UTF-8 terminal: it is shown as DOS showed it. A file or a pipe
-// gets the report's own bytes, whatever the locale, for the programs that read them.
+// In a UTF-8 locale the report is shown as DOS showed it, on a terminal and in a pipe or a
+// log file alike: the sysop reads the same text either way, a log of a UTF-8 session stays
+// valid UTF-8, and no CP437 byte pair can spell a C1 control. Any other locale, the C one
+// that cron and most services run in among them, gets the report's own bytes.
 bool ConsoleShowsUtf8() {
-  static const bool utf8 = isatty(1) == 1 && LocaleIsUtf8();
+  static const bool utf8 = LocaleIsUtf8();
   return utf8;
 }
 

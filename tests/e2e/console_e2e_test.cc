@@ -1,7 +1,7 @@
-// The console as a sysop sees it: on a terminal whose locale's character set is UTF-8 the
-// report is shown converted from CP437, so the separator is a box line and no name can form a
-// C1 control there; in a pipe or a log file, and in any other locale, the program's exact
-// bytes.
+// The console as a sysop sees it: where the locale's character set is UTF-8 the report is
+// shown converted from CP437, on a terminal and in a pipe or a log file alike, so the
+// separator is a box line and no name can form a C1 control; in any other locale, the
+// program's exact bytes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -88,8 +88,7 @@ std::string Utf8Banner() {
 }
 
 // The character set comes from LC_ALL, else LC_CTYPE, else LANG, as the C library reads them;
-// an unknown locale is the C locale. Only a terminal shows the report converted: a pipe gets
-// the exact bytes whatever the locale.
+// an unknown locale is the C locale. A terminal and a pipe get the same bytes.
 TEST(ConsoleE2eTest, ATerminalShowsTheReportInTheLocalesCharacterSet) {
   struct Case {
     const char* what;
@@ -117,26 +116,29 @@ TEST(ConsoleE2eTest, ATerminalShowsTheReportInTheLocalesCharacterSet) {
               (c.utf8 ? Utf8Banner() : Banner()) + UsageBlock())
         << c.what;
     RunResult r = RunTenvo({}, {.cwd = dir.path(), .env = c.env});
-    EXPECT_EQ(r.out, Banner() + UsageBlock()) << c.what << " (pipe)";
+    EXPECT_EQ(r.out, (c.utf8 ? Utf8Banner() : Banner()) + UsageBlock()) << c.what << " (pipe)";
     EXPECT_EQ(r.exit_code, 255) << c.what;
   }
 }
 
-TEST(ConsoleE2eTest, ALogFileGetsTheExactBytesInEveryLocale) {
-  // `tenvo ... >> log`: what the program wrote, for the tools that read the log.
+TEST(ConsoleE2eTest, ALogFileFollowsTheLocale) {
+  // `tenvo ... >> log`: the log of a UTF-8 session stays valid UTF-8; in the C locale it
+  // holds what the program wrote.
   for (const char* locale : {"C.UTF-8", "C"}) {
     TempDir dir;
     std::string command = ShellCommandFor(TenvoBinary()) + " > console.log";
     RunResult r = RunTenvo({"-c", command},
                            {.cwd = dir.path(), .env = {{"LC_ALL", locale}}, .program = "/bin/sh"});
     EXPECT_EQ(r.exit_code, 255) << locale;
-    EXPECT_EQ(ReadFileBytes(dir / "console.log"), Banner() + UsageBlock()) << locale;
+    std::string expected = std::string(locale) == "C" ? Banner() : Utf8Banner();
+    EXPECT_EQ(ReadFileBytes(dir / "console.log"), expected + UsageBlock()) << locale;
   }
 }
 
 // A harmless name whose CP437 bytes are those of the C1 control CSI in UTF-8 ("\u252C\u00A2",
-// CP437 0xC2 0x9B): a pipe gets those bytes, as ever; a UTF-8 terminal gets the characters,
-// and never the control. The folder, spelt by the host in UTF-8, reaches it as it is.
+// CP437 0xC2 0x9B): in the C locale a pipe gets those bytes, as ever; in a UTF-8 locale a
+// terminal and a pipe get the characters, and never the control. The folder, spelt by the
+// host in UTF-8, reaches them as it is.
 TEST(ConsoleE2eTest, AUtf8TerminalShowsNamesAsDosShowedThem) {
   TempDir dir;
   std::string folder = dir.MakeDir("\xC3\xA1rea");  // "área"
@@ -157,6 +159,10 @@ TEST(ConsoleE2eTest, AUtf8TerminalShowsNamesAsDosShowedThem) {
   std::string listing = ReadFileBytes(dir / "files.bbs");
   std::filesystem::remove(dir / "files.bbs");
   RunResult piped = RunTenvo(args, {.cwd = dir.path(), .env = {{"LC_ALL", "C.UTF-8"}}});
+  EXPECT_EQ(piped.out, terminal);
+  EXPECT_EQ(ReadFileBytes(dir / "files.bbs"), listing);
+  std::filesystem::remove(dir / "files.bbs");
+  piped = RunTenvo(args, {.cwd = dir.path(), .env = {{"LC_ALL", "C"}}});
   EXPECT_EQ(piped.out, report(Banner(), pipe_name, Separator()));
   // The listing is the same whoever reads the console.
   EXPECT_EQ(ReadFileBytes(dir / "files.bbs"), listing);

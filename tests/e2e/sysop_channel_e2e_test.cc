@@ -192,6 +192,14 @@ TEST(SysopChannelE2eTest, HelpVersionAndABadOption) {
   EXPECT_EQ(bad.exit_code, 255);
   EXPECT_EQ(bad.out, Banner() + UsageBlock());
   EXPECT_EQ(bad.err, UsageErrorLines("--bogus: unknown option"));
+  // So is any other word with one dash before the arguments, even one naming a file.
+  WriteFileBytes(area.work + "/-replace", "an upload\r\n");
+  for (const char* word : {"-replace", "-x", "-"}) {
+    RunResult dash = RunTenvo({word, area.files, "files.bbs"}, {.cwd = area.work});
+    EXPECT_EQ(dash.exit_code, 255) << word;
+    EXPECT_EQ(dash.out, Banner() + UsageBlock()) << word;
+    EXPECT_EQ(dash.err, UsageErrorLines(std::string(word) + ": unknown option")) << word;
+  }
   RunResult alone = RunTenvo({"--config"}, {.cwd = area.work});
   EXPECT_EQ(alone.exit_code, 255);
   EXPECT_EQ(alone.out, Banner() + UsageBlock());
