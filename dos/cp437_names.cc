@@ -65,9 +65,11 @@ std::size_t DecodeSequence(std::string_view text, std::uint32_t& code_point) {
   return length;
 }
 
-}  // namespace
-
-std::string HostNameToCp437(std::string_view host_name) {
+// The name with each well-formed UTF-8 sequence beyond ASCII replaced by what ON_SEQUENCE
+// appends for it (its code point, and the sequence itself); ASCII, and a byte that is no
+// UTF-8, is kept.
+template <typename OnSequence>
+std::string MapSequences(std::string_view host_name, OnSequence on_sequence) {
   std::string shown;
   shown.reserve(host_name.size());
   for (std::size_t at = 0; at < host_name.size();) {
@@ -75,14 +77,21 @@ std::string HostNameToCp437(std::string_view host_name) {
     std::uint32_t code_point = 0;
     std::size_t length = byte < 0x80 ? 0 : DecodeSequence(host_name.substr(at), code_point);
     if (length == 0) {
-      shown += host_name[at];  // ASCII, or a byte that is no UTF-8: kept
+      shown += host_name[at];
       ++at;
     } else {
-      shown += Cp437ByteOf(code_point);
+      on_sequence(shown, code_point, host_name.substr(at, length));
       at += length;
     }
   }
   return shown;
+}
+
+}  // namespace
+
+std::string HostNameToCp437(std::string_view host_name) {
+  return MapSequences(host_name, [](std::string& shown, std::uint32_t code_point,
+                                    std::string_view) { shown += Cp437ByteOf(code_point); });
 }
 
 std::size_t Cp437CharToUtf8(unsigned char byte, char* out) {
@@ -103,25 +112,14 @@ std::size_t Cp437CharToUtf8(unsigned char byte, char* out) {
 }
 
 std::string HostNameForListing(std::string_view host_name) {
-  std::string shown;
-  shown.reserve(host_name.size());
-  for (std::size_t at = 0; at < host_name.size();) {
-    auto byte = static_cast<unsigned char>(host_name[at]);
-    std::uint32_t code_point = 0;
-    std::size_t length = byte < 0x80 ? 0 : DecodeSequence(host_name.substr(at), code_point);
-    if (length == 0) {
-      shown += host_name[at];
-      ++at;
-    } else {
-      if (code_point < 0xA0) {
-        shown += '_';  // a C1 control, which a UTF-8 terminal would act on
-      } else {
-        shown.append(host_name.substr(at, length));
-      }
-      at += length;
-    }
-  }
-  return shown;
+  return MapSequences(host_name,
+                      [](std::string& shown, std::uint32_t code_point, std::string_view sequence) {
+                        if (code_point < 0xA0) {
+                          shown += '_';  // a C1 control, which a UTF-8 terminal would act on
+                        } else {
+                          shown.append(sequence);
+                        }
+                      });
 }
 
 std::size_t CharacterCount(std::string_view text) {

@@ -43,21 +43,6 @@ bool IsRunFolderName(std::wstring_view name) {
   return true;
 }
 
-// Names of a folder's entries, "." and ".." left out, as many as one run may leave.
-std::vector<std::wstring> EntriesOf(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data,
-                                 FindExSearchNameMatch, nullptr, 0);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::wstring_view name = data.cFileName;
-    if (name != L"." && name != L"..") names.emplace_back(name);
-  } while (names.size() <= kScratchEntryLimit && FindNextFileW(find, &data));
-  FindClose(find);
-  return names;
-}
-
 ULONGLONG Ticks(const FILETIME& time) {
   return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
@@ -77,6 +62,20 @@ bool QuietLongEnough(const std::wstring& folder) {
 }  // namespace
 
 namespace win {
+
+std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data,
+                                 FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring_view name = data.cFileName;
+    if (name != L"." && name != L"..") names.emplace_back(name);
+  } while (names.size() <= kScratchEntryLimit && FindNextFileW(find, &data));
+  FindClose(find);
+  return names;
+}
 
 bool HoldRunFolder(const std::wstring& folder) {
   // Reading the folder's list is a use that sharing rules govern, and no deletion is shared:
@@ -135,7 +134,8 @@ void RemoveLeftoversOfEndedRuns(const std::wstring& base) {
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) continue;
-    for (const std::wstring& name : EntriesOf(folder)) RemoveScratchEntry(folder + L"\\" + name);
+    for (const std::wstring& name : FolderEntries(folder))
+      RemoveScratchEntry(folder + L"\\" + name);
     CloseHandle(handle);
     RemoveScratchEntry(folder);
   }

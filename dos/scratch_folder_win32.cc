@@ -59,23 +59,6 @@ std::wstring TempBase() {
   return base;
 }
 
-// Names of a folder's entries, "." and ".." left out.
-std::vector<std::wstring> EntriesOf(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data,
-                                 FindExSearchNameMatch, nullptr, 0);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::wstring_view name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    names.emplace_back(name);
-    if (names.size() > kScratchEntryLimit) break;
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
-  return names;
-}
-
 // Counts entries and bytes below a folder, never following a reparse point; false once either
 // is over the bound or the tree is deeper than any description needs. Each folder's entries
 // are all counted before any of its folders is entered, so a folder of a hundred thousand is
@@ -232,7 +215,7 @@ Str255 MakeScratchFolder() {
 void EmptyScratchFolder() {
   if (scratch_folder.empty()) return;
   ForgetExaminedFile();
-  for (const std::wstring& name : EntriesOf(scratch_folder)) {
+  for (const std::wstring& name : win::FolderEntries(scratch_folder)) {
     win::RemoveScratchEntry(scratch_folder + L"\\" + name);
   }
 }

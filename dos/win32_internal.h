@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/short_string.h"
 #include "dos/dos_services.h"
@@ -72,6 +73,9 @@ void RemoveLinkForChild();
 bool HoldRunFolder(const std::wstring& folder);
 // Lets the folder go, before the run removes it.
 void ReleaseRunFolder(const std::wstring& folder);
+// Names of a folder's entries, "." and ".." left out, at most one more than one extraction
+// may leave (kScratchEntryLimit), so that a caller can tell a folder over that bound.
+std::vector<std::wstring> FolderEntries(const std::wstring& folder);
 // Removes from BASE the folders "tenvo.XXXXXX" of runs that have ended: held by no run, and
 // unchanged for some minutes, for a run of an earlier version, which holds none.
 void RemoveLeftoversOfEndedRuns(const std::wstring& base);

@@ -2,8 +2,11 @@
 #ifndef TENVO_TESTS_E2E_ARCHIVE_E2E_HELPERS_H_
 #define TENVO_TESTS_E2E_ARCHIVE_E2E_HELPERS_H_
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -20,11 +23,51 @@ inline const std::string kListingHeader =
     "Filename       Size      Date    Description of File Contents\r\n"
     "============ ========  ========  =============================================\r\n";
 inline const std::string kIndent(33, ' ');
+// The description of the diz.zip fixture (and its copies in other families) as listed.
+inline const std::string kDizBody =
+    "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
 inline const std::string kAdding = "Adding description to output file ... done!\r\n";
 
 // The archive fixtures of tests/data/archives.
 inline std::string Fixture(const std::string& name) {
   return std::string(TENVO_SOURCE_DIR) + "/tests/data/archives/" + name;
+}
+
+// The configuration file the package ships.
+inline std::string ShippedConfig() {
+  return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
+}
+
+// Runs COMMAND, a shell command line, in the folder SOURCE with OUT naming PATH, the archive
+// it makes.
+inline void MakeInSource(const std::string& source, const std::string& path,
+                         const std::string& command) {
+  std::string make = "cd '" + source + "' && OUT='" + path + "' && " + command;
+  ASSERT_EQ(std::system(make.c_str()), 0) << make;
+}
+
+// The names of a folder, sorted.
+inline std::vector<std::string> SortedNames(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// ZIPs that Python's zipfile writes, each member (name, method, text) as given.
+inline void MakeZip(const std::string& path, const std::string& members) {
+  std::string make =
+      "python3 -c \"import sys, zipfile\n"
+      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+      "  for name, method, text in [" +
+      members +
+      "]:\n"
+      "    z.writestr(zipfile.ZipInfo(name, (1995, 3, 14, 12, 0, 0)), text, method)\n"
+      "\" '" +
+      path + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "python3 is needed";
 }
 
 // A file area with one folder of files to describe, a working folder (the current directory
@@ -142,6 +185,18 @@ inline std::string Prefix(std::string name, std::size_t size) {
   std::string digits = std::to_string(size);
   std::string sized = digits.size() < 9 ? std::string(9 - digits.size(), ' ') + digits : digits;
   return padded + sized + "  03-14-95  ";
+}
+
+// Each of the files at PATHS, copies of the diz.zip fixture or its like, stands in the listing
+// with its entry and the fixture's description.
+inline void ExpectDizEntries(const std::string& listing, const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    EXPECT_NE(listing.find(Prefix(name, std::filesystem::file_size(path)) + kDizBody),
+              std::string::npos)
+        << name << "\n"
+        << listing;
+  }
 }
 
 inline std::string ProcessingLine(const std::string& host_path) {

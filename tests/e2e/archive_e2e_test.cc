@@ -25,13 +25,8 @@
 namespace tenvo::testing {
 namespace {
 
-const std::string kDizBody = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
 const std::string kSdiBody = "Tenvo test archive, described by DESC.SDI\r\n";
 const std::string kLowerBody = "Stored in lower case.\r\n";
-
-std::string ShippedConfig() {
-  return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
-}
 
 bool OnPath(const std::string& program) {
   const char* path = std::getenv("PATH");

@@ -30,8 +30,6 @@ namespace {
 
 using Env = std::map<std::string, std::optional<std::string>>;
 
-const std::string kDizBody = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
-
 // The program running as a child of the test: on a terminal of its own (a pseudo-terminal
 // that is its controlling terminal and its standard streams), or with standard input from
 // the null device and standard output and error into one pipe.

@@ -14,7 +14,6 @@
 namespace tenvo::testing {
 namespace {
 
-const std::string kDizBody = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
 const std::string kNone = "No description available.\r\n";
 
 // Makes a crafted upload with tests/data/archives/make_hostile.py.

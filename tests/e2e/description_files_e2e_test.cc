@@ -13,10 +13,6 @@
 namespace tenvo::testing {
 namespace {
 
-std::string ShippedConfig() {
-  return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
-}
-
 std::string ConfigWithout(const std::string& line) {
   std::string config = ShippedConfig();
   std::size_t at = config.find("\r\n" + line + "\r\n");
@@ -59,8 +55,7 @@ TEST(DescriptionFilesE2eTest, FileIdAnsAsPlainTextWithTheLineNoneWithout) {
   for (const Made& made : made_list) {
     Area area;
     std::string path = area.files + "/" + made.name;
-    std::string make = "cd '" + source + "' && OUT='" + path + "' && " + made.command;
-    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    ASSERT_NO_FATAL_FAILURE(MakeInSource(source, path, made.command));
     SetLocalMtime(path, 1995, 3, 14);
     std::string prefix = kListingHeader + Prefix(made.name, std::filesystem::file_size(path));
     for (bool with : {true, false}) {

@@ -11,29 +11,12 @@
 #include <vector>
 
 #include "tests/e2e/archive_e2e_helpers.h"
+#include "tests/e2e/win32_e2e_helpers.h"
 #include "tests/support/run_tenvo.h"
 #include "tests/support/temp_dir.h"
 
 namespace tenvo::testing {
 namespace {
-
-const std::string kZipBytes = std::string("PK\x03\x04", 4) + std::string(60, '\0');
-
-// The stand-in as a path of this host (Wine shows the build machine's paths on drive Z:).
-std::string StandIn() {
-  std::string out = TENVO_STAND_IN;
-  if (out.empty() || out[0] != '/') return out;
-  out = "Z:" + out;
-  for (char& c : out) {
-    if (c == '/') c = '\\';
-  }
-  return out;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // A folder of the area with the stand-in as si.exe, first on PATH for the run.
 struct PathFolder {
@@ -71,16 +54,7 @@ TEST(DirectStartE2eTest, ArchivePathsReachTheProgramWhole) {
     EXPECT_EQ(area.RunFoldersNamed(area.Listing()), kListingHeader +
                                                         Prefix(Upper(name), kZipBytes.size()) +
                                                         "Got " + area.HandedOver(zip) + "\r\n");
-    // A name with a blank is one that readers of the listing cannot find: the only warning.
-    std::string warned =
-        name.find(' ') == std::string::npos
-            ? ""
-            : "tenvo: " + std::filesystem::path(zip).make_preferred().string() +
-                  ": the name holds a blank, listed as \"_\": FILES.BBS readers cannot find the "
-                  "file\r\n" +
-                  "tenvo: 1 file listed: 1 described from archives, 0 image lines, 0 without "
-                  "description; 1 warning\r\n";
-    EXPECT_EQ(run.err, warned);
+    EXPECT_EQ(run.err, BlankNameWarning(name, zip));
   }
 }
 

@@ -19,8 +19,6 @@
 namespace tenvo::testing {
 namespace {
 
-const std::string kDizBody = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
-
 bool Alive(pid_t pid) {
   return kill(pid, 0) == 0 || errno != ESRCH;
 }

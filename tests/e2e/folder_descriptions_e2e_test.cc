@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/e2e/archive_e2e_helpers.h"
@@ -13,16 +14,13 @@
 namespace tenvo::testing {
 namespace {
 
-std::string ShippedConfig() {
-  return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
-}
-
 // The shipped lines without DescriptionsInFolders=yes.
 std::string ConfigWithoutFolders() {
   std::string config = ShippedConfig();
-  std::size_t at = config.find("\r\nDescriptionsInFolders=yes\r\n");
+  constexpr std::string_view kLine = "\r\nDescriptionsInFolders=yes";
+  std::size_t at = config.find(std::string(kLine) + "\r\n");
   EXPECT_NE(at, std::string::npos);
-  return config.erase(at, 28);
+  return config.erase(at, kLine.size());  // the line and its line end, the next line's kept
 }
 
 struct Made {
@@ -70,8 +68,7 @@ TEST(FolderDescriptionsE2eTest, TheShallowestInAFolderWithTheLineNoneWithout) {
   for (const Made& made : kMade) {
     Area area;
     std::string path = area.files + "/" + made.name;
-    std::string make = "cd '" + source + "' && OUT='" + path + "' && " + made.command;
-    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    ASSERT_NO_FATAL_FAILURE(MakeInSource(source, path, made.command));
     SetLocalMtime(path, 1995, 3, 14);
     std::string prefix = kListingHeader + Prefix(made.name, std::filesystem::file_size(path));
     std::string kind = std::string(made.name).substr(std::string(made.name).find('.') + 1);

@@ -20,8 +20,8 @@ namespace {
 // The shipped configuration, descriptions in folders left out: these tests compare runs with
 // and without reading in process, and only a directory read in process can show a member in a
 // folder (folder_descriptions_e2e_test.cc tests those).
-std::string ShippedConfig() {
-  std::string config = ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
+std::string ConfigWithFoldersOff() {
+  std::string config = ShippedConfig();
   std::size_t line = config.find("\nDescriptionsInFolders=yes");
   EXPECT_NE(line, std::string::npos);
   config.replace(line, 27, "\nDescriptionsInFolders=no ");
@@ -30,7 +30,7 @@ std::string ShippedConfig() {
 
 // The shipped configuration with in-process reading turned off: every archive extracted.
 std::string ConfigWithoutInProcess() {
-  std::string config = ShippedConfig();
+  std::string config = ConfigWithFoldersOff();
   std::size_t line = config.find("\nInProcess=yes");
   EXPECT_NE(line, std::string::npos);
   config.replace(line, 14, "\nInProcess=no ");
@@ -50,20 +50,6 @@ std::vector<std::string> SortedLines(const std::string& path) {
   return lines;
 }
 
-// ZIPs that Python's zipfile writes, each member (name, method, text) as given.
-void MakeZip(const std::string& path, const std::string& members) {
-  std::string make =
-      "python3 -c \"import sys, zipfile\n"
-      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-      "  for name, method, text in [" +
-      members +
-      "]:\n"
-      "    z.writestr(zipfile.ZipInfo(name, (1995, 3, 14, 12, 0, 0)), text, method)\n"
-      "\" '" +
-      path + "'";
-  ASSERT_EQ(std::system(make.c_str()), 0) << "python3 is needed";
-}
-
 // Each ZIP fixture and a few made here, described with in-process reading and without it: the
 // same console and the same listing.
 TEST(InProcessE2eTest, ReadingInProcessGivesTheExtractorsBytes) {
@@ -78,7 +64,7 @@ TEST(InProcessE2eTest, ReadingInProcessGivesTheExtractorsBytes) {
   MakeZip(area.files + "/EMPTY.ZIP", "('File_Id.Diz', 8, '')");
   MakeZip(area.files + "/CTRLZ.ZIP", "('FILE_ID.DIZ', 8, 'One\\r\\n\\x1aTwo\\r\\n' * 3000)");
   area.Add("GAME", "PK but no archive");
-  std::string with = area.Program("tenvo", ShippedConfig());
+  std::string with = area.Program("tenvo", ConfigWithFoldersOff());
   RunResult in_process = area.Run(with);
   std::string listing = area.Listing();
   std::filesystem::remove(area.work + "/files.bbs");
@@ -195,12 +181,12 @@ TEST(InProcessE2eTest, LharcArchiveTakenForArcGoesToTheLhaExtractors) {
   std::string path = area.files + "/ODD.LZH";
   const std::string entry = Prefix("ODD.LZH", std::filesystem::file_size(path)) +
                             "  An LHarc archive\r\n" + kIndent + "  taken for ARC.\r\n";
-  RunResult r = area.Run(area.Program("tenvo", ShippedConfig()));
+  RunResult r = area.Run(area.Program("tenvo", ConfigWithFoldersOff()));
   EXPECT_EQ(r.out, OneFileConsole(ProcessingLine(path) + KindLine("ARC") + kAdding));
   EXPECT_EQ(area.Listing(), kListingHeader + entry);
   EXPECT_EQ(r.err, "");
   std::filesystem::remove(area.work + "/files.bbs");
-  std::string without_lha = ShippedConfig();
+  std::string without_lha = ConfigWithFoldersOff();
   std::size_t line = without_lha.find("\nunLHA=");
   ASSERT_NE(line, std::string::npos);
   // A line of more than ten characters whose command is empty stops LHA from being extracted.
@@ -260,7 +246,7 @@ TEST(InProcessE2eTest, FurtherExtractorsGetWhatTheFirstCannot) {
   const std::string old = std::string(TENVO_REAL_FILES_DIR) + "/archives/rar-old/";
   area.Add("R20SOLID.RAR", ReadFileBytes(old + "R20SOLID.RAR"));
   area.Add("R29.RAR", ReadFileBytes(old + "R29.RAR"));
-  RunResult r = area.Run(area.Program("tenvo", ShippedConfig()));
+  RunResult r = area.Run(area.Program("tenvo", ConfigWithFoldersOff()));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::string listing = area.Listing();
   EXPECT_NE(listing.find("LZMA.ZIP          "), std::string::npos);
@@ -420,7 +406,7 @@ TEST(InProcessE2eTest, OwnDecodersGiveTheExtractorsBytes) {
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     area.AddFixture(fixture, name);
   }
-  RunResult in_process = area.Run(area.Program("tenvo", ShippedConfig()));
+  RunResult in_process = area.Run(area.Program("tenvo", ConfigWithFoldersOff()));
   std::string listing = area.Listing();
   std::filesystem::remove(area.work + "/files.bbs");
   RunResult extracted = area.Run(area.Program("tenvo", ConfigWithoutInProcess()));
@@ -432,7 +418,7 @@ TEST(InProcessE2eTest, OwnDecodersGiveTheExtractorsBytes) {
   // directory shows it is LHarc's, so without reading in process it gets no description).
   std::string lzs = area.AddFixture("lzs.lzh", "LZS.LZH");
   std::filesystem::remove(area.work + "/files.bbs");
-  RunResult lzs_run = area.Run(area.Program("tenvo", ShippedConfig()));
+  RunResult lzs_run = area.Run(area.Program("tenvo", ConfigWithFoldersOff()));
   EXPECT_EQ(lzs_run.err, "");
   EXPECT_NE(area.Listing().find(Prefix("LZS.LZH", std::filesystem::file_size(lzs)) +
                                 "  Tenvo Method Test, line 1:"),

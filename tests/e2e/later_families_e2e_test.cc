@@ -14,10 +14,6 @@
 namespace tenvo::testing {
 namespace {
 
-std::string ShippedConfig() {
-  return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
-}
-
 // The shipped configuration without its 7-Zip and TAR lines: a configuration of before.
 std::string ConfigWithoutLaterFamilies() {
   std::string config = ShippedConfig();
@@ -27,10 +23,6 @@ std::string ConfigWithoutLaterFamilies() {
     config.erase(at + 2, config.find("\r\n", at + 2) - at);
   }
   return config;
-}
-
-void Shell(const std::string& command) {
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 struct Made {
@@ -75,7 +67,7 @@ TEST(LaterFamiliesE2eTest, ShippedLinesDescribeWhatTheRealToolsMake) {
   for (const Made& made : kMade) {
     Area area;
     std::string path = area.files + "/" + made.name;
-    Shell("cd '" + source + "' && OUT='" + path + "' && " + made.command);
+    MakeInSource(source, path, made.command);
     SetLocalMtime(path, 1995, 3, 14);
     std::string prefix = kListingHeader + Prefix(made.name, std::filesystem::file_size(path));
     RunResult r = area.Run(area.Program("tenvo", ShippedConfig()));
@@ -110,7 +102,7 @@ TEST(LaterFamiliesE2eTest, TheDirectorySaysWhichRunsHappen) {
   MakeSource(source);
   Area area;
   for (const Made& made : kMade) {
-    Shell("cd '" + source + "' && OUT='" + area.files + "/" + made.name + "' && " + made.command);
+    MakeInSource(source, area.files + "/" + made.name, made.command);
   }
   std::string log = area.dir / "runs.log";
   std::string listed =

@@ -18,19 +18,8 @@
 namespace tenvo::testing {
 namespace {
 
-const std::string kDizBody = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
-
 std::string DizEntry(const std::string& name) {
   return Prefix(name, std::filesystem::file_size(Fixture("diz.zip"))) + kDizBody;
-}
-
-std::vector<std::string> SortedNames(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::size_t Count(const std::string& text, const std::string& part) {

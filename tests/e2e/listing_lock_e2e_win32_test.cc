@@ -11,28 +11,14 @@
 #include <vector>
 
 #include "tests/e2e/archive_e2e_helpers.h"
+#include "tests/e2e/win32_e2e_helpers.h"
 #include "tests/support/run_tenvo.h"
 #include "tests/support/temp_dir.h"
 
 namespace tenvo::testing {
 namespace {
 
-const std::string kZipBytes = std::string("PK\x03\x04", 4) + std::string(60, '\0');
 const std::string kNone = "No description available.\r\n";
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string BuildPath(const std::string& path) {
-  if (path.empty() || path[0] != '/') return path;
-  std::string out = "Z:" + path;
-  for (char& c : out) {
-    if (c == '/') c = '\\';
-  }
-  return out;
-}
 
 // A copy of the program whose ZIP line is the stand-in that hangs, stopped at the time limit:
 // a run that holds the listing for about that long. The stand-in is copied into the area, so

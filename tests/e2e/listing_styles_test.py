@@ -303,6 +303,14 @@ def readme_failures(readme, listings):
     return failures
 
 
+def report(failures):
+    """Prints each failure and their count; the exit code, 1 when there is any."""
+    for f in failures:
+        print("FAIL: " + f)
+    print("%s: %d failures" % (os.path.basename(sys.argv[0]), len(failures)))
+    return 1 if failures else 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--tenvo", required=True)
@@ -363,10 +371,7 @@ def main():
                         label, style, t["name"], got[t["name"]], want or "right"))
     finally:
         shutil.rmtree(root)
-    for f in failures:
-        print("FAIL: " + f)
-    print("%s: %d failures" % (os.path.basename(sys.argv[0]), len(failures)))
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

@@ -21,29 +21,12 @@
 #include <vector>
 
 #include "tests/e2e/archive_e2e_helpers.h"
+#include "tests/e2e/win32_e2e_helpers.h"
 #include "tests/support/run_tenvo.h"
 #include "tests/support/temp_dir.h"
 
 namespace tenvo::testing {
 namespace {
-
-const std::string kZipBytes = std::string("PK\x03\x04", 4) + std::string(60, '\0');
-
-// The stand-in as a path of this host (Wine shows the build machine's paths on drive Z:).
-std::string StandIn() {
-  std::string out = TENVO_STAND_IN;
-  if (out.empty() || out[0] != '/') return out;
-  out = "Z:" + out;
-  for (char& c : out) {
-    if (c == '/') c = '\\';
-  }
-  return out;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // The counts line as the Windows program ends it, with CR LF.
 std::string Counts(int listed, int archives, int images, int undescribed, int warnings) {

@@ -15,8 +15,6 @@
 namespace tenvo::testing {
 namespace {
 
-const std::string kDizBody = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
-
 std::string DescribedReport(const std::string& shown_path) {
   return "Processing: " + shown_path + "\r\n" + KindLine("ZIP") + kAdding;
 }

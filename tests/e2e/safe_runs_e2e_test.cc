@@ -20,17 +20,7 @@
 namespace tenvo::testing {
 namespace {
 
-const std::string kDizBody = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
 const std::string kNone = "No description available.\r\n";
-
-std::vector<std::string> SortedNames(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Makes an area of COUNT small ZIPs named PREFIXnnnn.ZIP, each described "AREA PREFIX file nnnn".
 void MakeZipArea(const std::string& dir, const std::string& prefix, int count) {

@@ -11,10 +11,6 @@
 namespace tenvo::testing {
 namespace {
 
-std::string ShippedConfig() {
-  return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
-}
-
 // A SAUCE record written byte for byte, with a comment block before it.
 std::string WithSauce(const std::string& art, const std::string& title, const std::string& author,
                       const std::string& group) {

@@ -23,13 +23,8 @@
 namespace tenvo::testing {
 namespace {
 
-const std::string kDizBody = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
 const std::string kSdiBody = "Tenvo test archive, described by DESC.SDI\r\n";
 const std::string kNone = "No description available.\r\n";
-
-std::string ShippedConfig() {
-  return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
-}
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -192,16 +187,6 @@ TEST(ScratchFilesE2eTest, ChangesWithinOneClockTickAreSeen) {
   EXPECT_EQ(area.Leftovers(), std::vector<std::string>{});
 }
 
-// The names of a folder, sorted.
-std::vector<std::string> NamesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Entries of every kind under the scratch names, in any case, that an extraction leaves in the
 // scratch folder: each goes before the next archive, without following a link or leaving the
 // folder, nothing outside changes, and the next archive gets its own description. The same
@@ -254,7 +239,7 @@ TEST(ScratchFilesE2eTest, AnyEntryUnderAScratchNameGoes) {
       ASSERT_EQ(
           std::system(("cd '" + area.work + "' && OUT='" + outside + "' && " + c.plant).c_str()), 0)
           << what;
-      std::vector<std::string> own = NamesIn(area.work);
+      std::vector<std::string> own = SortedNames(area.work);
       ASSERT_TRUE(as.Prepare(area));
       chown(state.c_str(), as.uid, as.gid);
       chmod(keep.c_str(), 0444);
@@ -269,8 +254,8 @@ TEST(ScratchFilesE2eTest, AnyEntryUnderAScratchNameGoes) {
                     (name == order.front() ? kNone : kDizBody);
       }
       EXPECT_EQ(listing, expected) << what;
-      EXPECT_EQ(NamesIn(area.tmp), std::vector<std::string>{}) << what;
-      std::vector<std::string> own_after = NamesIn(area.work);
+      EXPECT_EQ(SortedNames(area.tmp), std::vector<std::string>{}) << what;
+      std::vector<std::string> own_after = SortedNames(area.work);
       own_after.erase(std::remove(own_after.begin(), own_after.end(), "files.bbs"),
                       own_after.end());
       EXPECT_EQ(own_after, own) << what;
@@ -335,7 +320,7 @@ TEST(ScratchFilesE2eTest, SysopsEntryUnderAScratchNameIsLeftAlone) {
             std::string::npos)
       << listing;
   EXPECT_EQ(ReadFileBytes(stuck + "/inner.txt"), "x");
-  EXPECT_EQ(NamesIn(area.tmp), std::vector<std::string>{});
+  EXPECT_EQ(SortedNames(area.tmp), std::vector<std::string>{});
 }
 
 // The folder an extractor runs in, and the one that hands it the archive, are the user's

@@ -15,12 +15,6 @@
 namespace tenvo::testing {
 namespace {
 
-const std::string kDizBody = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
-
-std::string ShippedConfig() {
-  return ReadFileBytes(std::string(TENVO_SOURCE_DIR) + "/config/tenvo.cfg");
-}
-
 // Every file below the folder, with its bytes.
 std::vector<std::string> TreeOf(const std::string& dir) {
   std::vector<std::string> tree;
@@ -107,13 +101,7 @@ TEST(ScratchHandleE2eTest, ScratchFolderSwappedForALinkTouchesNothingOutside) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   ASSERT_TRUE(std::filesystem::is_directory(moved)) << "the extractor swapped nothing";
   std::string listing = area.Listing();
-  for (const std::string& path : paths) {
-    std::string name = path.substr(path.rfind('/') + 1);
-    EXPECT_NE(listing.find(Prefix(name, std::filesystem::file_size(path)) + kDizBody),
-              std::string::npos)
-        << name << "\n"
-        << listing;
-  }
+  ExpectDizEntries(listing, paths);
   EXPECT_EQ(TreeOf(victim), victim_before);
   EXPECT_TRUE(std::filesystem::is_empty(moved));
   // The link is the other account's, left as it is.

@@ -20,7 +20,6 @@
 namespace tenvo::testing {
 namespace {
 
-const std::string kDizBody = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
 const std::string kOldListing = "OLD ENTRY    1234  01-02-03  Yesterday's good words\r\n";
 
 std::string ConfigWith(const std::string& in_process) {
@@ -161,13 +160,7 @@ TEST(ScratchRoomE2eTest, LongTmpdirStillGivesEveryDescription) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   std::string listing = area.Listing();
-  for (const std::string& path : paths) {
-    std::string name = path.substr(path.rfind('/') + 1);
-    EXPECT_NE(listing.find(Prefix(name, std::filesystem::file_size(path)) + kDizBody),
-              std::string::npos)
-        << name << "\n"
-        << listing;
-  }
+  ExpectDizEntries(listing, paths);
   EXPECT_TRUE(std::filesystem::is_empty(tmpdir));
 }
 

@@ -101,18 +101,9 @@ std::string MismatchedZip(const std::string& local_name, const std::string& data
   return zip + central + end;
 }
 
-// ZIPs that Python's zipfile writes, each member (name, method, text) as given.
-void MakeZip(const std::string& path, const std::string& members) {
-  std::string make =
-      "python3 -c \"import sys, zipfile\n"
-      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-      "  for name, method, text in [" +
-      members +
-      "]:\n"
-      "    z.writestr(zipfile.ZipInfo(name, (1995, 3, 14, 12, 0, 0)), text, method)\n"
-      "\" '" +
-      path + "'";
-  ASSERT_EQ(std::system(make.c_str()), 0) << "python3 is needed";
+// ZIPs that Python's zipfile writes, dated like the fixtures.
+void MakeDatedZip(const std::string& path, const std::string& members) {
+  MakeZip(path, members);
   SetLocalMtime(path, 1995, 3, 14);
 }
 
@@ -231,8 +222,8 @@ TEST(SysopLinesE2eTest, OneRarThatFailsTwiceIsOneWarning) {
 TEST(SysopLinesE2eTest, CountsAgreeWithTheListing) {
   Area area;
   area.AddFixture("diz.zip", "DIZ.ZIP");
-  MakeZip(area.files + "/EMPTY.ZIP", "('FILE_ID.DIZ', 8, '\\r\\n   \\r\\n')");
-  MakeZip(area.files + "/SAYS.ZIP", "('FILE_ID.DIZ', 8, '  No description available.\\r\\n')");
+  MakeDatedZip(area.files + "/EMPTY.ZIP", "('FILE_ID.DIZ', 8, '\\r\\n   \\r\\n')");
+  MakeDatedZip(area.files + "/SAYS.ZIP", "('FILE_ID.DIZ', 8, '  No description available.\\r\\n')");
   area.Add("PIC.GIF", SampleGif(false));
   area.Add("notes.txt", "plain text\r\n");
   area.Add("NOTES.TXT", "plain text\r\n");  // the one warning: two names, one to an importer

@@ -52,8 +52,6 @@ TEST(TypedNamesE2eTest, LongNamedFileIsFoundByItsName) {
   EXPECT_EQ(area.Listing().find("OTHER.ZIP"), std::string::npos);
 }
 
-const std::string kDizBody = "  Tenvo Test Archive 1.0\r\n" + kIndent + "Shows a FILE_ID.DIZ.\r\n";
-
 // UTF-8 host names are listed in CP437, one byte per character, so the columns stay in
 // place; a character CP437 lacks is "_"; the file is still opened by its host name, so an
 // archive is described whatever its name.

@@ -24,7 +24,7 @@ import tempfile
 
 from importers import check
 from linux_like_area import TODAY, make_area
-from listing_styles_test import README_ROWS, STYLES, expected_listing, run_tenvo
+from listing_styles_test import README_ROWS, STYLES, expected_listing, report, run_tenvo
 
 AREA = [
     ("café.zip", "FILE_ID.DIZ", ["Menu cards for the corner cafe"], TODAY),
@@ -108,10 +108,7 @@ def main():
                         label, style, names, sorted(got), sorted(want)))
     finally:
         shutil.rmtree(root)
-    for f in failures:
-        print("FAIL: " + f)
-    print("%s: %d failures" % (os.path.basename(sys.argv[0]), len(failures)))
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

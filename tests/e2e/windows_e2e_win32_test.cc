@@ -11,31 +11,16 @@
 #include <vector>
 
 #include "tests/e2e/archive_e2e_helpers.h"
+#include "tests/e2e/win32_e2e_helpers.h"
 #include "tests/support/run_tenvo.h"
 #include "tests/support/temp_dir.h"
 
 namespace tenvo::testing {
 namespace {
 
-const std::string kZipBytes = std::string("PK\x03\x04", 4) + std::string(60, '\0');
 // A GIF89a header of 32 x 16 pixels with a global table of 2 colours.
 const std::string kGifBytes = std::string("GIF89a\x20\x00\x10\x00\x80\x00\x00", 13) +
                               std::string(6, '\0') + std::string(";", 1);
-
-// A path the build gives: on a cross build run under Wine it is a path of the build machine,
-// which Wine shows on drive Z:.
-std::string BuildPath(const std::string& path) {
-  if (path.empty() || path[0] != '/') return path;
-  std::string out = "Z:" + path;
-  for (char& c : out) {
-    if (c == '/') c = '\\';
-  }
-  return out;
-}
-
-std::string StandIn() {
-  return BuildPath(TENVO_STAND_IN);
-}
 
 // A copy of the program whose tenvo.cfg names the stand-in for ZIP archives: a copy of it in
 // the area, so that the line stays within the configuration's 80 characters wherever the
@@ -297,21 +282,10 @@ TEST(WindowsE2eTest, NamesWithCmdCharactersReachTheExtractorAsTheyAre) {
     std::string zip = area.Add(name, kZipBytes);
     RunResult run = area.Run(ProgramWithStandIn(area, "describe"));
     ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-    std::string upper = name;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(
-        area.RunFoldersNamed(area.Listing()),
-        kListingHeader + Prefix(upper, kZipBytes.size()) + "Got " + area.HandedOver(zip) + "\r\n");
-    // A name with a blank is one that readers of the listing cannot find: the only warning.
-    std::string warned =
-        name.find(' ') == std::string::npos
-            ? ""
-            : "tenvo: " + std::filesystem::path(zip).make_preferred().string() +
-                  ": the name holds a blank, listed as \"_\": FILES.BBS readers cannot find the "
-                  "file\r\n" +
-                  "tenvo: 1 file listed: 1 described from archives, 0 image lines, 0 without "
-                  "description; 1 warning\r\n";
-    EXPECT_EQ(run.err, warned);
+    EXPECT_EQ(area.RunFoldersNamed(area.Listing()), kListingHeader +
+                                                        Prefix(Upper(name), kZipBytes.size()) +
+                                                        "Got " + area.HandedOver(zip) + "\r\n");
+    EXPECT_EQ(run.err, BlankNameWarning(name, zip));
   }
 }
 
