@@ -22,10 +22,12 @@ shipped one), the same with InProcess=no (every archive extracted, as before), a
 start of the family's first extractor per archive for FILE_ID.DIZ (DESC.SDI for an archive
 that holds only that), spelt as the archive spells it: the fastest correct extractor started
 once, no shell in between. The
-targets: a ZIP with a description at most 0.3 of that bare start, an archive without a
-description at most 0.3 of it in every family, any other at most 1.2. RAR has a third area:
-RAR 2.9 and RAR 5 archives with a description (the real R29.RAR and a RAR 5 one made here),
-whose member the archive library reads in a bounded child, at most 0.15.
+targets: an archive with a description at most 0.05 of that bare start (its member read by
+tenvo's own decoders), RAR and 7-Zip at most 0.15 (the archive library reads the member in a
+bounded child, one fork a member), an archive without a description at most 0.3 of it in every
+family. RAR has a third area: RAR 2.9 and RAR 5 archives with a description (the real R29.RAR
+and a RAR 5 one made here); 7-Zip's area with a description is one archive made here by 7zz.
+The memory column is tenvo's peak resident memory over the area.
 
 Candidates part (--candidates). Each extractor that could serve a family, run the way tenvo
 runs it over every sample archive of the family: time per archive, how many descriptions it
@@ -166,7 +168,7 @@ REAL = os.path.abspath(os.path.join(HERE, "..", "tests", "data", "real", "archiv
 FAMILIES = [  # kind as tenvo announces it, configuration key, fixture extension
     ("ZIP", "unzip", "zip"), ("ARJ", "unarj", "arj"), ("LHA", "unlha", "lzh"),
     ("ARC", "unarc", "arc"), ("RAR", "unrar", "rar"), ("ZOO", "unzoo", "zoo"),
-    ("PAK", "unpak", "pak"),
+    ("PAK", "unpak", "pak"), ("7Z", "un7z", "7z"),
 ]
 MEMBERS = ("FILE_ID.DIZ", "DESC.SDI")
 
@@ -215,11 +217,15 @@ def kinds_of(tenvo, paths):
 
 def expected_description(path):
     """What a sample holds for tenvo: the text of its description member, or None."""
-    if not path.startswith(os.path.abspath(FIXTURES)):
+    if not path.startswith(os.path.abspath(FIXTURES)) and \
+            not os.path.basename(path).startswith("made"):
         return None  # none of the real archives holds a description
     stem = os.path.basename(path).split(".")[0]
     texts = {"diz": "diz", "both": "diz", "locked": "diz", "sdi": "sdi", "link": "sdi",
-             "lower": "lower", "mixed": "mixed", "mixsdi": "mixsdi"}
+             "lower": "lower", "mixed": "mixed", "mixsdi": "mixsdi", "m1": "method",
+             "m2": "method", "m3": "method", "m4": "method", "lzs": "method", "lh5": "method",
+             "packed": "own", "squeezed": "own", "crunched": "own", "squashed": "own",
+             "lzw": "own", "made7z": "diz"}
     if stem == "dirs":
         return "sdi" if path.endswith(".arj") else None
     return texts.get(stem)
@@ -354,13 +360,31 @@ def library_rars(root):
     return [made] + ([real] if os.path.exists(real) else [])
 
 
+def made_7z(root, name, options=()):
+    """A 7-Zip archive of diz.zip's members as 7zz packs them (LZMA2; by default its header
+    packed too), or none when 7zz is not installed. Its name tells expected_description that
+    it holds diz's FILE_ID.DIZ."""
+    if shutil.which("7zz") is None:
+        return []
+    source = os.path.join(root, "members")
+    if not os.path.isdir(source):
+        os.makedirs(source)
+        with zipfile.ZipFile(os.path.join(FIXTURES, "diz.zip")) as z:
+            z.extractall(source)
+    os.makedirs(os.path.join(root, name))
+    made = os.path.join(root, name, "made7z.7z")
+    subprocess.run(["7zz", "a", "-t7z", *options, made] + sorted(os.listdir(source)),
+                   cwd=source, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    return [made]
+
+
 def in_process(tenvo, config, per_family, runs):
     commands = config_commands(config)
     kinds = kinds_of(tenvo, sample_archives())
     print(f"\nIn process, {per_family} archives of one family and kind in an area, per archive "
           f"(medians of {runs} runs):")
     print(f"  {'family':6} {'archives':12} {'tenvo':>8} {'before':>8} {'bare':>8} "
-          f"{'ratio':>6} {'target':>6}")
+          f"{'ratio':>6} {'target':>6} {'memory':>9}")
     with tempfile.TemporaryDirectory(prefix="tenvo-before-") as bin_dir:
         before = os.path.join(bin_dir, "tenvo")
         shutil.copy2(tenvo, before)
@@ -377,6 +401,11 @@ def in_process(tenvo, config, per_family, runs):
             if kind == "RAR":
                 # RAR 2.9 to 5, whose members the archive library reads in process.
                 subsets.append(("2.9-5", library_rars(made_root)))
+            if kind == "7Z":
+                # As 7zz writes by default, its header packed: only the ? line reads it; and
+                # with its header plain (-mhc=off), read by Tenvo and the member by the library.
+                subsets[0] = ("with", made_7z(made_root, "packed"))
+                subsets.append(("plain hdr", made_7z(made_root, "plain", ["-mhc=off"])))
             for label, subset in subsets:
                 if not subset:
                     continue
@@ -389,8 +418,9 @@ def in_process(tenvo, config, per_family, runs):
                     archives = [os.path.join(area, n) for n in sorted(os.listdir(area))]
                     # The member as the archive spells it: what a plain line is given once
                     # the archive's directory is read, so the bare start is a correct one.
-                    members = {a: STORED_SPELLING.get(expected_description(a), "FILE_ID.DIZ")
-                               for a in archives}
+                    members = {a: STORED_SPELLING.get(
+                        expected_description(subset[i % len(subset)]), "FILE_ID.DIZ")
+                        for i, a in enumerate(archives)}
 
                     def bare():
                         start = time.perf_counter()
@@ -405,13 +435,19 @@ def in_process(tenvo, config, per_family, runs):
                     # weighs on each of them alike.
                     t_now, t_before, t_bare = (statistics.median(column) for column in zip(
                         *[(now_run()[0], before_run()[0], bare()[0]) for _ in range(runs)]))
-                target = 0.3 if label == "without" or kind == "ZIP" else 1.2
-                if label == "2.9-5":
-                    target = 0.15
+                    listing = os.path.join(scratch, "files.bbs")
+                    if os.path.exists(listing):
+                        os.unlink(listing)
+                    peak = peak_kib([tenvo, area, listing], scratch)
+                # Without a description, a look at the directory; with one, a member read
+                # in process, by the archive library's bounded child for RAR and 7-Zip.
+                target = 0.3 if label == "without" else 0.15 if kind in ("RAR", "7Z") else 0.05
                 ratio = t_now / t_bare
                 print(f"  {kind:6} {label + ' desc.':12} {t_now / per_family * 1e3:6.2f}ms "
                       f"{t_before / per_family * 1e3:6.2f}ms {t_bare / per_family * 1e3:6.2f}ms "
-                      f"{ratio:6.2f} {target:6.2f}{'' if ratio <= target else '  over'}")
+                      f"{ratio:6.2f} {target:6.2f} "
+                      f"{'-' if peak is None else f'{peak / 1024:.1f}':>5} MiB"
+                      f"{'' if ratio <= target else '  over'}")
             shutil.rmtree(made_root, ignore_errors=True)
 
 
@@ -457,7 +493,8 @@ CANDIDATES = {  # label, command words, the extractor's own test command
 }
 TEXTS = {"diz": b"  Tenvo Test Archive 1.0", "sdi": b"Tenvo test archive, described",
          "lower": b"Stored in lower case.", "mixed": b"Stored in mixed case.",
-         "mixsdi": b"Described in mixed case."}
+         "mixsdi": b"Described in mixed case.", "method": b"  Tenvo Method Test, line 1:",
+         "own": b"  Tenvo Own Decoders 1.0"}
 
 
 def candidates(tenvo, runs):
