@@ -259,13 +259,6 @@ struct FileIdentity {
 };
 FileIdentity IdentifyFile(const Str255& name);
 
-// Creates a new file for writing that did not exist before (never one of another program's);
-// 0 or a DOS error code, 5 when the name is taken.
-int DosCreateNew(const Str255& name, int& handle);
-// Renames a file over another of the same directory, replacing it in one step, so that a
-// reader of the old name sees either file whole. 0 or a DOS error code.
-int DosReplaceFile(const Str255& from, const Str255& to);
-
 // Handle-based file input and output. Each returns 0 or a DOS error code. Names are DOS
 // paths of up to 255 characters.
 enum class OpenAccess { kRead, kWrite, kReadWrite };

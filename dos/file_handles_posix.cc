@@ -136,38 +136,6 @@ int DosCreate(const Str255& name, int& handle) {
   return 0;
 }
 
-int DosCreateNew(const Str255& name, int& handle) {
-  PollBreak();
-  ForgetExaminedFile();
-  std::string host;
-  int code = ResolveName(name, host);
-  if (code != 0) return code;
-  int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    NoteHostError(errno, host);
-    return errno == EEXIST ? kDosAccessDenied : DosCodeOf(errno, host);
-  }
-  NoteWriter(fd, host);
-  host::NoteCreated(host);
-  handle = fd;
-  return 0;
-}
-
-int DosReplaceFile(const Str255& from, const Str255& to) {
-  PollBreak();
-  ForgetExaminedFile();
-  std::string host_from, host_to;
-  int code = ResolveName(from, host_from);
-  if (code == 0) code = ResolveName(to, host_to);
-  if (code != 0) return code;
-  if (rename(host_from.c_str(), host_to.c_str()) != 0) {
-    NoteHostError(errno, host_to);
-    return DosCodeOf(errno, host_to);
-  }
-  host::NoteRemoved(host_from);
-  return 0;
-}
-
 FileIdentity IdentifyFile(const Str255& name) {
   FileIdentity identity;
   std::string host;

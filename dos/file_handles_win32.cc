@@ -189,38 +189,6 @@ int DosCreate(const Str255& name, int& handle) {
   return Adopt(file, handle);
 }
 
-int DosCreateNew(const Str255& name, int& handle) {
-  PollBreak();
-  ForgetExaminedFile();
-  std::wstring host;
-  int code = win::ResolveName(name, host);
-  if (code != 0) return code;
-  HANDLE file = CreateFileW(host.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
-    win::NoteHostError(host, error);
-    return win::DosCodeOf(error);
-  }
-  return Adopt(file, handle);
-}
-
-int DosReplaceFile(const Str255& from, const Str255& to) {
-  PollBreak();
-  ForgetExaminedFile();
-  win::ForgetFound();
-  std::wstring host_from, host_to;
-  int code = win::ResolveName(from, host_from);
-  if (code == 0) code = win::ResolveName(to, host_to);
-  if (code != 0) return code;
-  if (!MoveFileExW(host_from.c_str(), host_to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    DWORD error = GetLastError();
-    win::NoteHostError(host_to, error);
-    return win::DosCodeOf(error);
-  }
-  return 0;
-}
-
 FileIdentity win::IdentityOfHandle(void* host) {
   FileIdentity identity;
   BY_HANDLE_FILE_INFORMATION info;

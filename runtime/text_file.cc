@@ -93,17 +93,6 @@ void TextFile::Rewrite() {
   StartOutput(handle);
 }
 
-void TextFile::RewriteNew() {
-  if (!PrepareOpen()) return;
-  int handle = -1;
-  int code = DosCreateNew(name_, handle);
-  if (code != 0) {
-    SetIoError(code);
-    return;
-  }
-  StartOutput(handle);
-}
-
 void TextFile::RewriteFresh() {
   if (!PrepareOpen()) return;
   int handle = -1;

@@ -40,8 +40,6 @@ class TextFile {
   void ResetFromBytes(std::string_view bytes);
   // Creates the file, emptying one that exists.
   void Rewrite();
-  // Creates the file, which must not exist yet; a name that is taken fails with code 5.
-  void RewriteNew();
   // Creates the fresh file that is to replace the assigned one (DosCreateFresh).
   void RewriteFresh();
   // Passes on what the buffer holds and commits the file's bytes to the disk itself.
